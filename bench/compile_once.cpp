@@ -7,8 +7,8 @@
 
 #include "compiler/build.h"
 #include "compiler/compiler.h"
-#include "compiler/file_io.h"
 #include "driver/driver.h"
+#include "io/file_io.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -14,10 +14,10 @@
 #include <string_view>
 
 #include "compiler/build.h"
-#include "compiler/compiled_files.h"
 #include "compiler/compiler.h"
-#include "compiler/decompiler.h"
+#include "decompiler/decompiler.h"
 #include "harness.h"
+#include "model/compiled_files.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include "compiler/build.h"
 #include "compiler/codes.h"
-#include "compiler/compiled_files.h"
 #include "compiler/compiler.h"
 #include "compiler/errors.h"
-#include "compiler/file_io.h"
-#include "compiler/rules.h"
+#include "io/file_io.h"
+#include "model/compiled_files.h"
+#include "model/rules.h"
 #include "sources/line_list.h"
 #include "sources/writers.h"
 

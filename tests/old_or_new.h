@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "compiler/file_io.h"
+#include "io/file_io.h"
 
 namespace sc::test {
 

@@ -8,9 +8,10 @@
 
 #include "cli/check_command.h"
 #include "cli/compile_command.h"
-#include "cli/compiled_report.h"
 #include "cli/decompile_command.h"
-#include "cli/plot.h"
+#include "cli/export_command.h"
+#include "cli/inspect/compiled_report.h"
+#include "cli/plot/plot.h"
 #include "compiler/errors.h"
 #include "driver/driver.h"
 #include "driver/platform.h"

@@ -6,8 +6,8 @@
 
 #include "cli/source_texts.h"
 #include "compiler/compiler.h"
-#include "compiler/file_io.h"
 #include "driver/driver.h"
+#include "io/file_io.h"
 
 namespace sc {
 namespace {

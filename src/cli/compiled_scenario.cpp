@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <map>
 
-#include "compiler/code_page.h"
-#include "compiler/compiled_files.h"
-#include "compiler/file_io.h"
-#include "compiler/rules.h"
+#include "io/file_io.h"
+#include "model/code_page.h"
+#include "model/compiled_files.h"
+#include "model/rules.h"
 
 namespace sc {
 namespace {

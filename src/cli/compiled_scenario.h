@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/code_page.h"  // the records' texts are in the code page
-#include "compiler/records.h"
-#include "compiler/track.h"
 #include "driver/exit_status.h"
+#include "model/code_page.h"  // the records' texts are in the code page
+#include "model/records.h"
+#include "model/track.h"
 
 namespace sc {
 

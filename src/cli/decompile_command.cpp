@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "cli/compile_command.h"
-#include "cli/compiled_checks.h"
 #include "cli/compiled_scenario.h"
 #include "cli/diagnostics.h"
-#include "compiler/compiled_files.h"
-#include "compiler/decompiler.h"
-#include "compiler/file_io.h"
+#include "cli/export_command.h"
+#include "cli/inspect/compiled_checks.h"
+#include "decompiler/decompiler.h"
 #include "driver/driver.h"
 #include "driver/exit_status.h"
+#include "io/file_io.h"
+#include "model/compiled_files.h"
 
 namespace sc {
 namespace {

@@ -1,8 +1,8 @@
 #include "cli/source_texts.h"
 
-#include "compiler/code_page.h"
-#include "compiler/file_io.h"
 #include "driver/driver.h"
+#include "io/file_io.h"
+#include "model/code_page.h"
 
 namespace sc {
 

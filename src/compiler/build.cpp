@@ -1,6 +1,6 @@
 #include "compiler/build.h"
 
-#include "compiler/file_io.h"
+#include "io/file_io.h"
 
 namespace sc {
 

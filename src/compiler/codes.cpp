@@ -1,7 +1,7 @@
 #include "compiler/codes.h"
 
 #include "compiler/field_stream.h"
-#include "compiler/rules.h"
+#include "model/rules.h"
 
 namespace sc {
 namespace {

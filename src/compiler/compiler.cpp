@@ -3,12 +3,12 @@
 #include <new>
 
 #include "compiler/codes.h"
-#include "compiler/compiled_files.h"
 #include "compiler/field_stream.h"
-#include "compiler/file_io.h"
 #include "compiler/line_reader.h"
 #include "compiler/post_pass.h"
 #include "compiler/train_reader.h"
+#include "io/file_io.h"
+#include "model/compiled_files.h"
 
 namespace sc {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "compiler/code_page.h"
+#include "model/code_page.h"
 
 namespace sc {
 namespace {

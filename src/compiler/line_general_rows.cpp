@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "compiler/rules.h"
+#include "model/rules.h"
 
 namespace sc {
 namespace {

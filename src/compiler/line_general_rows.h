@@ -3,8 +3,8 @@
 // the ordering of the kilometre references that follows them.
 #pragma once
 
-#include "compiler/records.h"
 #include "compiler/source_reader.h"
+#include "model/records.h"
 
 namespace sc {
 

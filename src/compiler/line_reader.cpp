@@ -5,13 +5,13 @@
 #include <string>
 
 #include "compiler/field_stream.h"
-#include "compiler/file_io.h"
 #include "compiler/keywords.h"
 #include "compiler/line_general_rows.h"
-#include "compiler/packing.h"
 #include "compiler/placement.h"
-#include "compiler/rules.h"
 #include "compiler/source_reader.h"
+#include "io/file_io.h"
+#include "model/packing.h"
+#include "model/rules.h"
 
 namespace sc {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "compiler/field_stream.h"
-#include "compiler/packing.h"
-#include "compiler/rules.h"
+#include "model/packing.h"
+#include "model/rules.h"
 
 namespace sc {
 namespace {

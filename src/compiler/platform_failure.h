@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compiler/errors.h"
-#include "compiler/track.h"
+#include "model/track.h"
 
 namespace sc {
 

@@ -1,6 +1,6 @@
 #include "compiler/post_pass.h"
 
-#include "compiler/rules.h"
+#include "model/rules.h"
 
 namespace sc {
 namespace {

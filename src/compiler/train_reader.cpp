@@ -6,12 +6,12 @@
 #include <string>
 
 #include "compiler/field_stream.h"
-#include "compiler/file_io.h"
 #include "compiler/keywords.h"
-#include "compiler/packing.h"
 #include "compiler/placement.h"
-#include "compiler/rules.h"
 #include "compiler/source_reader.h"
+#include "io/file_io.h"
+#include "model/packing.h"
+#include "model/rules.h"
 
 namespace sc {
 namespace {

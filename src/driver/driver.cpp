@@ -1,7 +1,7 @@
 #include "driver/driver.h"
 
 #include "compiler/compiler.h"
-#include "compiler/file_io.h"
+#include "io/file_io.h"
 #include "sources/writers.h"
 
 namespace sc {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "compiler/build.h"
-#include "compiler/file_io.h"
 #include "driver/exit_status.h"
 #include "driver/platform.h"
+#include "io/file_io.h"
 
 namespace sc {
 

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "compiler/file_io.h"
 #include "driver/interrupts.h"
+#include "io/file_io.h"
 
 namespace sc {
 

@@ -3,8 +3,8 @@
 // its own, which may wait for a commit and remove files as the POSIX signal thread does.
 #include <windows.h>
 
-#include "compiler/file_io.h"
 #include "driver/interrupts.h"
+#include "io/file_io.h"
 
 namespace sc {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "compiler/build.h"
+#include "model/scenario_files.h"
 
 namespace sc {
 

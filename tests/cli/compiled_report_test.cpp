@@ -1,4 +1,4 @@
-#include "cli/compiled_report.h"
+#include "cli/inspect/compiled_report.h"
 
 #include <gtest/gtest.h>
 

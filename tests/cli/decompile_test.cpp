@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "cli_support.h"
-#include "compiler/compiled_files.h"
 #include "driver/driver.h"
 #include "driver/platform.h"
+#include "model/compiled_files.h"
 
 namespace sc::test {
 namespace {

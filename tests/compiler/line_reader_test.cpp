@@ -8,8 +8,8 @@
 
 #include "compiler/compiler.h"
 #include "compiler/field_stream.h"
-#include "compiler/file_io.h"
 #include "compiler/line_general_rows.h"
+#include "io/file_io.h"
 #include "test_support.h"
 
 namespace sc {

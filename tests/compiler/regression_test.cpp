@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "compiler/compiled_files.h"
 #include "compiler/compiler.h"
-#include "compiler/file_io.h"
+#include "io/file_io.h"
+#include "model/compiled_files.h"
 #include "test_support.h"
 
 namespace sc {

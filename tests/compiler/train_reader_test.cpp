@@ -7,7 +7,7 @@
 
 #include "compiler/compiler.h"
 #include "compiler/field_stream.h"
-#include "compiler/file_io.h"
+#include "io/file_io.h"
 #include "sources/writers.h"
 #include "test_support.h"
 

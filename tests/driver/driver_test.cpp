@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "compiler/compiled_files.h"
+#include "model/compiled_files.h"
 #include "test_support.h"
 
 namespace sc {

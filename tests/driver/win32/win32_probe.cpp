@@ -26,12 +26,13 @@
 #include <thread>
 
 #include "cli/compile_command.h"
+#include "cli/export_command.h"
 #include "compiler/build.h"
 #include "compiler/compiler.h"
-#include "compiler/file_io.h"
 #include "driver/driver.h"
 #include "driver/platform.h"
 #include "driver/win32/win32_platform.h"
+#include "io/file_io.h"
 #include "old_or_new.h"
 #include "sources/writers.h"
 
