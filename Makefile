@@ -10,7 +10,7 @@ WIN_BUILD ?= build-windows
 WIN_ZIP ?= scenario-compactor-windows-x86_64.zip
 WIN_FILES = scenario-compactor.exe scenario-compactor-cli.exe
 
-.PHONY: deps configure build run test bench format clean deps-windows windows test-windows
+.PHONY: deps configure build run test bench format format-check clean deps-windows windows test-windows
 
 deps:
 	@scripts/install-deps.sh
@@ -57,6 +57,10 @@ test-windows: deps windows build
 
 format:
 	@clang-format -i $$(git ls-files '*.h' '*.cpp')
+
+# Fails, naming each place, when a source file is not as `make format` leaves it.
+format-check: deps
+	@clang-format --dry-run -Werror $$(git ls-files '*.h' '*.cpp')
 
 clean:
 	rm -rf $(BUILD) $(WIN_BUILD) $(WIN_ZIP)

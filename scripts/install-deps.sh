@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
           nlohmann-json3-dev libx11-dev libxft-dev fonts-dejavu-core fonts-liberation2 xvfb x11-apps xdotool
-          x11-utils imagemagick clang libclang-rt-14-dev)
+          x11-utils imagemagick clang clang-format libclang-rt-14-dev)
 for group in "$@"; do
   case $group in
     # The mingw-w64 cross compiler (posix threads), Wine to run the tests, zip to pack.

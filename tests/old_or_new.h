@@ -55,11 +55,30 @@ inline void plantOldSet(const std::filesystem::path& folder,
   for (const auto& n : names) replaceFile(folder / n, oldBytes(n));
 }
 
+// The backups a failed commit says it kept ("its earlier file is kept as PATH"), by the file
+// name they stand under.
+inline std::vector<std::string> keptBackups(const std::string& message) {
+  const std::string mark = "its earlier file is kept as ";
+  std::vector<std::string> kept;
+  for (size_t at = message.find(mark); at != std::string::npos; at = message.find(mark, at)) {
+    at += mark.size();
+    size_t end = message.find_first_of(";\n", at);
+    kept.push_back(std::filesystem::path(message.substr(at, end - at)).filename().string());
+  }
+  return kept;
+}
+
 // What is wrong with the folder found after a failure, against the new files of a clean run
-// and the names planted before it; empty when all is well.
+// and the names planted before it; empty when all is well. The compiled files are all earlier
+// or all new; only when the failure's message says an earlier file could not be put back may
+// they be mixed, and then every earlier file that was replaced is kept under the name the
+// message gives.
 inline std::string checkOldOrNew(const Contents& found, const Contents& fresh,
-                                 const std::vector<std::string>& planted) {
+                                 const std::vector<std::string>& planted,
+                                 const std::string& message = {}) {
+  const std::vector<std::string> kept = keptBackups(message);
   int oldOnes = 0, newOnes = 0;
+  std::vector<std::string> replaced;
   for (const auto& n : kCompiled) {
     auto it = found.find(n);
     if (it == found.end()) return n + " is gone";
@@ -67,16 +86,25 @@ inline std::string checkOldOrNew(const Contents& found, const Contents& fresh,
       ++oldOnes;
     } else if (it->second == fresh.at(n)) {
       ++newOnes;
+      if (among(planted, n)) replaced.push_back(n);
     } else {
       return n + " is neither the earlier file nor the new one";
     }
   }
   if (oldOnes != 0 && newOnes != 0) {
-    return std::to_string(oldOnes) + " earlier and " + std::to_string(newOnes) +
-           " new compiled files: a mixed set";
+    for (const auto& n : replaced) {
+      bool keptWhole = std::any_of(kept.begin(), kept.end(), [&](const std::string& k) {
+        auto b = found.find(k);
+        return b != found.end() && b->second == oldBytes(n);
+      });
+      if (!keptWhole) {
+        return std::to_string(oldOnes) + " earlier and " + std::to_string(newOnes) +
+               " new compiled files: a mixed set, and the earlier " + n + " is not kept";
+      }
+    }
   }
   for (const auto& [name, bytes] : found) {
-    if (among(kCompiled, name)) continue;
+    if (among(kCompiled, name) || among(kept, name)) continue;
     auto isNew = fresh.find(name);
     bool ok = (among(planted, name) && bytes == oldBytes(name)) ||
               (isNew != fresh.end() && bytes == isNew->second);

@@ -18,11 +18,18 @@ namespace fs = std::filesystem;
 namespace io_fault {
 namespace {
 std::atomic<int64_t> planned{0};
+std::atomic<bool> persistent{false};
 std::atomic<int64_t> taken{0};
 }  // namespace
 
 void failStep(int64_t n) {
   planned = n;
+  persistent = false;
+  taken = 0;
+}
+void failFrom(int64_t n) {
+  planned = n;
+  persistent = true;
   taken = 0;
 }
 int64_t stepsTaken() {
@@ -31,7 +38,7 @@ int64_t stepsTaken() {
 
 bool proceed() {
   int64_t n = ++taken;
-  if (planned != 0 && n == planned) {
+  if (planned != 0 && (n == planned || (persistent && n > planned))) {
     errno = EIO;
     return false;
   }
@@ -335,6 +342,13 @@ void FileSet::commit() {
         backups[j].kept = false;
       } else {
         undo += "; " + dest.string() + " could not be put back: " + native::reason(errno);
+        if (backups[j].kept) {
+          // The earlier file now lives only in its backup: it stays, named, for the user to
+          // move back, and no cleanup may remove it.
+          undo += "; its earlier file is kept as " + backups[j].name.string();
+          forget(registry().files, backups[j].name);
+          backups[j].kept = false;
+        }
       }
     }
     dropBackups();

@@ -100,7 +100,11 @@ void removeAllAndHold();
 // rename) fails with an input/output error, as a failing disk would; 0 turns it off. Steps
 // are counted whether or not a failure is planned.
 namespace io_fault {
+// Only the Nth step fails: a passing fault.
 void failStep(int64_t n);
+// The Nth step and every one after it fail: a disk that has died, so that whatever a
+// failure's handling tries to put right fails too.
+void failFrom(int64_t n);
 int64_t stepsTaken();
 }  // namespace io_fault
 

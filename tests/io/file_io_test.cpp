@@ -27,11 +27,34 @@ using test::plantOldSet;
 // one, every other file is its earlier self, its new self or (for a file that had no earlier
 // self) absent, and nothing else stands in the folder.
 void expectOldOrNew(const test::Contents& found, const test::Contents& fresh,
-                    const std::vector<std::string>& planted, int64_t step) {
-  EXPECT_EQ(test::checkOldOrNew(found, fresh, planted), "") << "failing step " << step;
+                    const std::vector<std::string>& planted, int64_t step,
+                    const std::string& message) {
+  EXPECT_EQ(test::checkOldOrNew(found, fresh, planted, message), "")
+      << "failing step " << step << ": " << message;
 }
 
-TEST(FaultInjection, DefaultBuildIsOldOrNewAfterAFailureAtEveryStep) {
+// A passing fault fails one step; a persistent one fails that step and every one after it, so
+// that whatever the failure's handling does to put things right fails too.
+enum class Fault { Passing, Persistent };
+
+class FaultInjection : public ::testing::TestWithParam<Fault> {
+ protected:
+  static void failAt(int64_t n) {
+    if (GetParam() == Fault::Persistent) {
+      io_fault::failFrom(n);
+    } else {
+      io_fault::failStep(n);
+    }
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, FaultInjection,
+                         ::testing::Values(Fault::Passing, Fault::Persistent),
+                         [](const auto& info) {
+                           return info.param == Fault::Passing ? "Passing" : "Persistent";
+                         });
+
+TEST_P(FaultInjection, DefaultBuildIsOldOrNewAfterAFailureAtEveryStep) {
   auto headless = makeHeadlessPlatform();
   Platform& platform = *headless;
   test::TempDir clean;
@@ -53,16 +76,16 @@ TEST(FaultInjection, DefaultBuildIsOldOrNewAfterAFailureAtEveryStep) {
     test::TempDir dir;
     plantOldSet(dir.path(), planted);
     std::ostringstream e;
-    io_fault::failStep(n);
+    failAt(n);
     int status = runDefaultBuild(platform, dir.path(), e);
     io_fault::failStep(0);
     EXPECT_EQ(status, kExitFileSystem) << "step " << n << ": " << e.str();
     EXPECT_NE(e.str().find("Input/output error"), std::string::npos) << e.str();
-    expectOldOrNew(contents(dir.path()), fresh, planted, n);
+    expectOldOrNew(contents(dir.path()), fresh, planted, n, e.str());
   }
 }
 
-TEST(FaultInjection, CompileIsOldOrNewAfterAFailureAtEveryStep) {
+TEST_P(FaultInjection, CompileIsOldOrNewAfterAFailureAtEveryStep) {
   test::TempDir src;
   std::ostringstream err;
   ASSERT_EQ(runExport(src.path(), false, err), kExitClean) << err.str();
@@ -84,12 +107,12 @@ TEST(FaultInjection, CompileIsOldOrNewAfterAFailureAtEveryStep) {
     plantOldSet(dir.path(), kCompiled);
     o.output = dir.path();
     std::ostringstream e;
-    io_fault::failStep(n);
+    failAt(n);
     int status = runCompile(o, out, e);
     io_fault::failStep(0);
     EXPECT_EQ(status, kExitFileSystem) << "step " << n << ": " << e.str();
     // The working folder and its copies of the texts are gone too.
-    expectOldOrNew(contents(dir.path()), fresh, kCompiled, n);
+    expectOldOrNew(contents(dir.path()), fresh, kCompiled, n, e.str());
     EXPECT_EQ(contents(src.path()), sources) << "an input changed at step " << n;
   }
 }
