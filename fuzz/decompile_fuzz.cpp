@@ -88,8 +88,11 @@ sc::CompiledModel modelOf(const sc::Build& b) {
 
 // Compiles two texts held in memory; false when no files would be written.
 bool compileHeld(sc::Build& b, std::string_view line, std::string_view train) {
-  b.held = sc::Build::HeldTexts{line, train};
-  return sc::compileModel(b).end == sc::CompileOutcome::End::Written;
+  sc::HeldSourceFiles held(b.files, line, train);
+  b.sources = &held;
+  const bool written = sc::compileModel(b).end == sc::CompileOutcome::End::Written;
+  b.sources = nullptr;
+  return written;
 }
 
 void roundTrip(std::string_view line, std::string_view train, int32_t flag) {

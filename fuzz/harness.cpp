@@ -201,7 +201,8 @@ void checkRecoveringReading(std::string_view lineText, std::string_view trainTex
                             int32_t buildFlag, CompileOutcome::End normalEnd) {
   const fs::path nowhere = privateRoot().root() / "nowhere";
   Build r(nowhere, kScenario, kTrain, buildFlag);
-  r.held = Build::HeldTexts{lineText, trainText};
+  HeldSourceFiles held(r.files, lineText, trainText);
+  r.sources = &held;
   r.recovery = true;
   CompileOutcome outcome;
   try {

@@ -12,10 +12,13 @@
 namespace sc {
 namespace {
 
-// A build whose readers read the texts from memory.
+// A build whose readers read the texts from memory: a store of its own, since the readers
+// delete what they have read.
 void compileHeld(Build& b, const std::vector<SourceText>& texts) {
-  b.held = Build::HeldTexts{texts[0].content, texts[1].content};
+  HeldSourceFiles held(b.files, texts[0].content, texts[1].content);
+  b.sources = &held;
   compileModel(b);
+  b.sources = nullptr;
 }
 
 using Key =

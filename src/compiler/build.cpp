@@ -1,7 +1,5 @@
 #include "compiler/build.h"
 
-#include "io/file_io.h"
-
 namespace sc {
 
 const char* itemName(uint8_t kind) {
@@ -31,42 +29,6 @@ const char* itemName(uint8_t kind) {
     default:
       return "item";
   }
-}
-
-namespace {
-
-// The held text of a source file, const or not; nullptr when the file is not held.
-template <class Held>
-auto heldText(Held& held, const ScenarioFiles& f, const std::filesystem::path& file)
-    -> decltype(&held->line) {
-  if (!held) return nullptr;
-  if (file == f.lineDescription()) return &held->line;
-  if (file == f.trainDescription()) return &held->train;
-  return nullptr;
-}
-
-}  // namespace
-
-bool Build::sourceExists(const std::filesystem::path& file) const {
-  if (auto* t = heldText(held, files, file)) return t->has_value();
-  return fileExists(file);
-}
-
-std::string Build::readSource(const std::filesystem::path& file) const {
-  if (auto* t = heldText(held, files, file)) {
-    if (!t->has_value()) throw FileError(file, "cannot open: No such file or directory");
-    return std::string(**t);
-  }
-  return readFile(file);
-}
-
-void Build::deleteSource(const std::filesystem::path& file) {
-  if (auto* t = heldText(held, files, file)) {
-    if (!t->has_value()) throw FileError(file, "cannot delete: No such file or directory");
-    t->reset();
-    return;
-  }
-  deleteFile(file);
 }
 
 Fault& Build::recordFault(int32_t number, std::optional<int32_t> position, SourcePlace place,

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "compiler/errors.h"
+#include "compiler/source_files.h"
 #include "model/records.h"
 #include "model/scenario_files.h"
 #include "model/track.h"
@@ -40,17 +40,10 @@ struct Build {
       : files{std::move(folder), std::move(scenarioName), std::move(trainNumber)},
         buildFlag(flag) {}
 
-  // Source texts held in memory instead of the folder (not owned: they must outlive the
-  // build): the readers then read them from here and their deletion drops them, so that a
-  // check writes no file.
-  struct HeldTexts {
-    std::optional<std::string_view> line;
-    std::optional<std::string_view> train;
-  };
-  std::optional<HeldTexts> held;
-  bool sourceExists(const std::filesystem::path& file) const;
-  std::string readSource(const std::filesystem::path& file) const;
-  void deleteSource(const std::filesystem::path& file);
+  // Where the readers read the two source texts and delete them: the folder's files, unless
+  // the caller hands the build texts held in memory (not owned: the store must outlive every
+  // compile of the build).
+  SourceFiles* sources = &diskSourceFiles();
 
   // --- the diagnostics sink: every fault and warning of the build passes through here ---
 

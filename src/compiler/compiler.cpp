@@ -17,7 +17,7 @@ namespace {
 // A failure inside the handler itself is not caught here.
 void recover(Build& b, const std::string& detail, SourcePlace place) {
   for (const auto& text : {b.files.lineDescription(), b.files.trainDescription()}) {
-    if (b.sourceExists(text)) b.deleteSource(text);
+    if (b.sources->exists(text)) b.sources->remove(text);
   }
   b.recordFault(err::PlatformFailure, std::nullopt, std::move(place), detail);
 }

@@ -222,7 +222,7 @@ class LineReader : SourceReader {
     }
     TrackCell& cell = b.track.trackCells[static_cast<size_t>(c)];
     if (isOccupied(cell)) {
-      if (!b.recovery) b.deleteSource(file);
+      if (!b.recovery) b.sources->remove(file);
       b.addOccupantNote(b.recordFault(err::IndicationBoardOccupied, p, rowPlace, {}, c), c);
       return b.recovery ? Next::Continue : Next::Stopped;
     }
@@ -240,7 +240,7 @@ class LineReader : SourceReader {
 
   // The end of the line description, after its last field or after error 15.
   void finish() {
-    b.deleteSource(file);
+    b.sources->remove(file);
     requireModel();
     do {
       writeGradientCell();
@@ -267,12 +267,12 @@ class LineReader : SourceReader {
 
 LineReading readLineDescription(Build& b) {
   const std::filesystem::path file = b.files.lineDescription();
-  if (!b.sourceExists(file)) {
+  if (!b.sources->exists(file)) {
     b.recordFault(err::NoLineDescription, std::nullopt, SourcePlace{},
                   file.filename().string() + " is missing");
     return {};
   }
-  return LineReader(b, file, b.readSource(file)).run();
+  return LineReader(b, file, b.sources->read(file)).run();
 }
 
 }  // namespace sc

@@ -19,12 +19,12 @@ const std::string& SourceReader::readKeyword() {
 }
 
 Next SourceReader::stopReading() {
-  b.deleteSource(file);
+  b.sources->remove(file);
   return Next::Stopped;
 }
 
 Next SourceReader::stopReading(int32_t number, std::optional<int32_t> position) {
-  b.deleteSource(file);
+  b.sources->remove(file);
   b.recordFault(number, position, rowPlace);
   return Next::Stopped;
 }

@@ -281,7 +281,7 @@ class TrainReader : SourceReader {
   // --- end of the reading ---------------------------------------------------------------
 
   void finalStep() {
-    b.deleteSource(file);
+    b.sources->remove(file);
     const int64_t tailEnd = int64_t{b.track.lastCell} - 2;
     do {
       writeSpeed(speedCursor_);
@@ -323,7 +323,7 @@ class TrainReader : SourceReader {
   }
   Next stopped() {
     if (b.recovery && b.error.errorNumber != err::StationsReachBoards) return recovered();
-    if (!b.recovery) b.deleteSource(file);
+    if (!b.recovery) b.sources->remove(file);
     return Next::Stopped;
   }
   Next recovered() {
@@ -348,7 +348,7 @@ class TrainReader : SourceReader {
                    ", where the first signal or slowdown row stops it",
                rowPlace});
     }
-    b.deleteSource(file);
+    b.sources->remove(file);
     return Next::Stopped;
   }
 
@@ -381,7 +381,7 @@ class TrainReader : SourceReader {
 
 void readTrainDescription(Build& b, const LineReading& line) {
   const std::filesystem::path file = b.files.trainDescription();
-  std::string content = b.readSource(file);
+  std::string content = b.sources->read(file);
   TrainReader reader(b, file, std::move(content), line);
   reader.run();
 }

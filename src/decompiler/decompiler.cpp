@@ -26,7 +26,8 @@ struct MemoryCompile {
 MemoryCompile compileInMemory(const CompiledModel& m, const std::string& line,
                               const std::string& train, int32_t buildFlag) {
   Build b({}, m.scenarioName, m.trainNumber, buildFlag);
-  b.held = Build::HeldTexts{line, train};
+  HeldSourceFiles held(b.files, line, train);
+  b.sources = &held;
   MemoryCompile r;
   const CompileOutcome outcome = compileModel(b);
   r.end = outcome.end;

@@ -36,7 +36,8 @@ void expectRoundTrip(const ScenarioFiles& files, int32_t buildFlag) {
                   << diff.input << " / " << diff.roundTrip << " (" << diff.why << ")";
   }
   Build again({}, files.scenarioName, files.trainNumber, buildFlag);
-  again.held = Build::HeldTexts{d.lineText, d.trainText};
+  HeldSourceFiles held(again.files, d.lineText, d.trainText);
+  again.sources = &held;
   ASSERT_EQ(compileModel(again).end, CompileOutcome::End::Written);
   EXPECT_EQ(encodeRecords(again.records), test::slurp(files.recordFile()));
   EXPECT_EQ(encodeCells(again.track.trackCells), test::slurp(files.cellFile()));
