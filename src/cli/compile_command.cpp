@@ -1,5 +1,6 @@
 #include "cli/compile_command.h"
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "cli/diagnostics.h"
@@ -9,33 +10,6 @@
 #include "io/file_io.h"
 
 namespace sc {
-namespace {
-
-// A private folder inside the output folder, removed with everything left in it.
-class WorkFolder {
- public:
-  explicit WorkFolder(const std::filesystem::path& parent)
-      : path_(cleanup::createFolder(parent, ".scenario-compactor-")) {}
-  ~WorkFolder() { cleanup::removeFolder(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-}  // namespace
-
-CompileOutcome compileInWorkFolder(Build& build, const std::filesystem::path& parent,
-                                   std::string_view lineText, std::string_view trainText,
-                                   const std::function<void(const Build&)>& whileThere) {
-  WorkFolder work(parent);
-  build.files.folder = work.path();
-  replaceFile(build.files.lineDescription(), lineText);
-  replaceFile(build.files.trainDescription(), trainText);
-  CompileOutcome outcome = memorizza_percorso(build);
-  if (whileThere) whileThere(build);
-  return outcome;
-}
 
 Names deriveNames(const CompileOptions& o) {
   Names n{o.scenario, o.trainNumber, {}};
@@ -130,6 +104,7 @@ int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& e
   std::vector<SourceText> texts;
   std::vector<std::filesystem::path> delivered;
   int32_t erroreNumber = 0;
+  // The readers read the texts from memory; only the compiled files go to a folder.
   Build build({}, names.scenario, names.train, options.noPlan ? 0 : 1);
   build.files.compiledFolder = options.output;
   if (landsOnAnInput(build.files, options, err)) return kExitUsage;
@@ -140,17 +115,14 @@ int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& e
     std::filesystem::create_directories(options.output, ec);
     if (ec) throw FileError(options.output, "cannot create the folder: " + ec.message());
 
-    CompileOutcome outcome =
-        compileInWorkFolder(build, options.output, texts[0].content, texts[1].content);
+    HeldSourceFiles held(build.files, texts[0].content, texts[1].content);
+    build.sources = &held;
+    CompileOutcome outcome = memorizza_percorso(build);
+    build.sources = nullptr;
     if (outcome.end == CompileOutcome::End::Errore) erroreNumber = outcome.erroreNumber;
     delivered = outcome.written;
   } catch (const FileError& e) {
-    // A file of the private working folder is named by the place it was meant for.
-    std::filesystem::path file = e.file();
-    if (!build.files.folder.empty() && file.parent_path() == build.files.folder) {
-      file = options.output / file.filename();
-    }
-    printFileError(err, file, e.reason());
+    printFileError(err, e);
     return kExitFileSystem;
   }
 

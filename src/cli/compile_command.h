@@ -1,12 +1,9 @@
-// `compile` and `export`: the scenario authors' way through the compiler.
+// `compile`: the scenario authors' way through the compiler, and the names of a scenario.
 #pragma once
 
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "compiler/compiler.h"
@@ -35,18 +32,11 @@ struct Names {
 Names deriveNames(const CompileOptions& o);
 
 // Compiles two source texts into the compiled files in options.output. The author's files
-// are only read: the compiler works on copies in a private working folder. Returns the exit
-// status (0 clean, 1 fault recorded, 2 marker or code slot in use, 3 file system, 64 usage,
-// 65 a text that --input-encoding cannot convert).
+// are only read, each once: the readers read the texts from memory, and the compiled files
+// are delivered into the output folder as one set, all or nothing. Returns the exit status
+// (0 clean, 1 fault recorded, 2 marker or code slot in use, 3 file system, 64 usage, 65 a
+// text that --input-encoding cannot convert).
 int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& err);
-
-// Compiles two texts on copies in a private working folder made inside parent and removed
-// afterwards with everything left in it. The compiled files go to build.files.compiledFolder
-// when it is set; otherwise they stay in the working folder, where whileThere may read them
-// before it goes. File-system failures are thrown as FileError.
-CompileOutcome compileInWorkFolder(Build& build, const std::filesystem::path& parent,
-                                   std::string_view lineText, std::string_view trainText,
-                                   const std::function<void(const Build&)>& whileThere = {});
 
 // Why a scenario name or train number cannot name files; empty when it can.
 std::string checkName(const std::string& what, const std::string& name);

@@ -1,5 +1,6 @@
 #include "cli/decompile_command.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -61,7 +62,15 @@ struct CompiledBytes {
   std::optional<std::string> plan;
   std::string records;
   std::string cells;
+  bool operator==(const CompiledBytes&) const = default;
 };
+
+// The bytes a build of the model writes: the plan file only with a plan.
+CompiledBytes bytesOf(const CompiledModel& m) {
+  CompiledBytes b{std::nullopt, encodeRecords(m.records), encodeCells(m.cells)};
+  if (m.hasPlan()) b.plan = encodePlan(m.planX, m.planY);
+  return b;
+}
 
 CompiledModel modelOf(const CompiledScenario& s, const std::string& scenario,
                       const std::string& train) {
@@ -72,19 +81,12 @@ std::string shown(const std::string& value) {
   return displayText(utf8FromCodePage(value));
 }
 
-void listDifferences(const CompiledScenario& s, const CompiledModel& input,
-                     const CompiledBytes& again, const Hints& hints, std::ostream& out) {
-  CompiledModel roundTrip = input;
-  roundTrip.planX.clear();
-  roundTrip.planY.clear();
-  decodeRecords(again.records, roundTrip.records);
-  decodeCells(again.cells, roundTrip.cells);
-  if (again.plan) decodePlan(*again.plan, roundTrip.planX, roundTrip.planY);
-  size_t total = 0;
-  const std::vector<Difference> listed =
-      compareModels(input, roundTrip, hints, kListedDifferences, total);
+void listDifferences(const CompiledScenario& s, const Decompiled& decompiled, std::ostream& out) {
+  const size_t total = decompiled.differenceCount;
+  const size_t listed = std::min(decompiled.differences.size(), kListedDifferences);
   out << "round trip: " << total << (total == 1 ? " field differs" : " fields differ") << "\n";
-  for (const Difference& d : listed) {
+  for (size_t i = 0; i < listed; ++i) {
+    const Difference& d = decompiled.differences[i];
     const fs::path& file = d.part == CompiledPart::Plan      ? s.planFile
                            : d.part == CompiledPart::Records ? s.recordFile
                                                              : s.cellFile;
@@ -97,7 +99,7 @@ void listDifferences(const CompiledScenario& s, const CompiledModel& input,
         << " after the round trip";
     out << (d.why.empty() ? "" : " (" + d.why + ")") << "\n";
   }
-  if (total > listed.size()) out << "  ... and " << total - listed.size() << " more\n";
+  if (total > listed) out << "  ... and " << total - listed << " more\n";
 }
 
 // Loads the compiled files, refusing those that fail inspect's checks. 0 when loaded.
@@ -121,18 +123,16 @@ int loadChecked(const fs::path& path, LoadOutcome& loaded, std::ostream& err) {
   return kExitFaultRecorded;
 }
 
-// Delivers the two texts as one set, then compiles them in a private folder beside them and
-// keeps the bytes of the compiled files it leaves there (none when nothing was written).
-// File-system failures are thrown as FileError.
-CompileOutcome writeAndCompile(Build& build, const Decompiled& d, CompiledBytes& again,
-                               std::ostream& out, std::ostream& err) {
-  const fs::path& folder = build.files.folder;
+// Delivers the two texts as one set and says what their compile noted. File-system failures
+// are thrown as FileError.
+void writeTexts(const ScenarioFiles& files, const Decompiled& d, std::ostream& out,
+                std::ostream& err) {
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) throw FileError(folder, "cannot create the folder: " + ec.message());
+  fs::create_directories(files.folder, ec);
+  if (ec) throw FileError(files.folder, "cannot create the folder: " + ec.message());
   FileSet texts;
-  texts.stage(build.files.lineDescription(), d.lineText);
-  texts.stage(build.files.trainDescription(), d.trainText);
+  texts.stage(files.lineDescription(), d.lineText);
+  texts.stage(files.trainDescription(), d.trainText);
   texts.commit();
   for (const fs::path& f : texts.destinations()) out << "wrote " << f.string() << "\n";
   for (const std::string& note : d.notes) err << "scenario-compactor: note: " << note << "\n";
@@ -142,13 +142,6 @@ CompileOutcome writeAndCompile(Build& build, const Decompiled& d, CompiledBytes&
     err << "scenario-compactor: note: compiling the texts records error " << d.errorNumber
         << ", as the build of the compiled files may have\n";
   }
-  const fs::path parent = folder;
-  return compileInWorkFolder(build, parent, d.lineText, d.trainText, [&](const Build& b) {
-    if (!fileExists(b.files.cellFile())) return;  // nothing was written
-    again.records = readFile(b.files.recordFile(), SIZE_MAX);
-    again.cells = readFile(b.files.cellFile(), SIZE_MAX);
-    if (b.buildFlag != 0) again.plan = readFile(b.files.planFile(), SIZE_MAX);
-  });
 }
 
 }  // namespace
@@ -160,38 +153,35 @@ int runDecompile(const DecompileOptions& options, std::ostream& out, std::ostrea
   std::string scenario, train;
   if (!settleNames(options, s.recordFile, scenario, train, err)) return kExitUsage;
 
-  const CompiledModel model = modelOf(s, scenario, train);
-  const Decompiled d = decompile(model);
+  // The texts, and their round trip: one compile in memory, whose files are never written.
+  const Decompiled d = decompile(modelOf(s, scenario, train));
   const fs::path folder = options.output.empty() ? s.recordFile.parent_path() : options.output;
-  Build build(folder, scenario, train, s.hasPlan ? 1 : 0);
-  if (!options.force && inTheWay(build.files, d, err)) return kExitUsage;
+  const ScenarioFiles files{folder, scenario, train};
+  if (!options.force && inTheWay(files, d, err)) return kExitUsage;
 
   CompiledBytes input;
-  CompiledBytes again;
-  CompileOutcome outcome;
   try {
     input.records = readFile(s.recordFile, SIZE_MAX);
     input.cells = readFile(s.cellFile, SIZE_MAX);
     if (s.hasPlan) input.plan = readFile(s.planFile, SIZE_MAX);
-    outcome = writeAndCompile(build, d, again, out, err);
+    writeTexts(files, d, out, err);
   } catch (const FileError& e) {
     printFileError(err, e);
     return kExitFileSystem;
   }
 
-  if (outcome.end != CompileOutcome::End::Written) {
+  if (d.end != CompileOutcome::End::Written) {
     out << "round trip: the texts compile to "
-        << (outcome.end == CompileOutcome::End::Errore
-                ? "Errore n. " + std::to_string(outcome.erroreNumber)
-                : std::string("no cells"))
+        << (d.end == CompileOutcome::End::Errore ? "Errore n. " + std::to_string(d.erroreNumber)
+                                                 : std::string("no cells"))
         << "; nothing was compiled to compare\n";
     return kExitFaultRecorded;
   }
-  if (again.records == input.records && again.cells == input.cells && again.plan == input.plan) {
+  if (bytesOf(d.compiled) == input) {
     out << "round trip: identical\n";
     return kExitClean;
   }
-  listDifferences(s, model, again, d.hints, out);
+  listDifferences(s, d, out);
   return kExitFaultRecorded;
 }
 

@@ -16,8 +16,8 @@ struct DecompileOptions {
   bool force = false;            // replace texts that differ from those written
 };
 
-// Writes S_linea.txt and S_T-.txt into the output folder, then compiles them in a private
-// folder there and compares the bytes with the input files. Texts already in the output folder
+// Writes S_linea.txt and S_T-.txt into the output folder, and compares the bytes of their
+// compile in memory with the input files. Texts already in the output folder
 // are replaced only when they hold what would be written anyway, or with force. Returns 0 when
 // the round trip gives the same bytes, 1 when it does not (the differing fields are listed) or
 // the files fail inspect's checks, 3 on a file-system failure, 64 on bad arguments or texts

@@ -262,7 +262,9 @@ Decompiled decompile(const CompiledModel& model) {
   const decompiling::TrainRows rows = decompiling::trainRows(c);
   d.trainText = decompiling::trainText(rows, reductionRows(rowsOf, d.lineText, rows));
 
-  const MemoryCompile r = compileInMemory(model, d.lineText, d.trainText, model.hasPlan() ? 1 : 0);
+  MemoryCompile r = compileInMemory(model, d.lineText, d.trainText, model.hasPlan() ? 1 : 0);
+  d.end = r.end;
+  d.erroreNumber = r.erroreNumber;
   d.errorNumber = r.errorNumber;
   if (r.end != CompileOutcome::End::Written) {
     const std::string what =
@@ -270,10 +272,11 @@ Decompiled decompile(const CompiledModel& model) {
             ? "the texts compile to Errore n. " + std::to_string(r.erroreNumber)
             : "the texts compile to no cells";
     d.differences.push_back({CompiledPart::Cells, -1, "(all)", "written", "nothing", what});
+    d.differenceCount = 1;
     return d;
   }
-  size_t total = 0;
-  d.differences = compareModels(model, r.model, d.hints, 1000, total);
+  d.differences = compareModels(model, r.model, d.hints, 1000, d.differenceCount);
+  d.compiled = std::move(r.model);
   return d;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compiler.h"
 #include "model/records.h"
 #include "model/track.h"
 
@@ -52,15 +53,22 @@ struct Decompiled {
   Hints hints;
   // Said to the author, changing nothing (for example: no plan, so no curve rows).
   std::vector<std::string> notes;
-  // The decompiler's own round trip in memory: the fields its texts compile to differently.
-  std::vector<Difference> differences;
-  // The compile of the texts recorded this fault (0: none).
+  // The round trip: the texts compiled in memory, under the model's names and with a plan
+  // when the model has one. How the compile ended (the model is only there with
+  // End::Written), errore's number, and the fault it recorded (0: none).
+  CompileOutcome::End end = CompileOutcome::End::Written;
+  int32_t erroreNumber = 0;
   int32_t errorNumber = 0;
+  CompiledModel compiled;
+  // The fields the texts compile to differently, at most 1000 of them, and how many there
+  // are in all.
+  std::vector<Difference> differences;
+  size_t differenceCount = 0;
 };
 
 // The two texts, laid out as the built-in ones: sections in their order, positions ascending,
 // columns aligned. The texts are compiled in memory to tell the reduction points that the
-// post-pass places by itself, and to list what does not come back.
+// post-pass places by itself, and once more to list what does not come back.
 Decompiled decompile(const CompiledModel& model);
 
 // The fields in which two models differ, with the reason from hints when there is one. At

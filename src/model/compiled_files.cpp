@@ -102,6 +102,19 @@ std::string encodePlan(const TrackPlan& plan) {
   return std::string(planFileBytes(plan, storage));
 }
 
+std::string encodePlan(const std::vector<TaggedValue>& x, const std::vector<TaggedValue>& y) {
+  size_t size = 0;
+  for (const auto* half : {&x, &y}) {
+    for (const TaggedValue& v : *half) size += taggedBytes(v.tag);
+  }
+  std::string out(size, '\0');
+  char* at = out.data();
+  for (const auto* half : {&x, &y}) {
+    for (const TaggedValue& v : *half) at = encodeTagged(at, v);
+  }
+  return out;
+}
+
 std::string decodeCells(std::string_view bytes, std::vector<TrackCell>& cells) {
   cells.clear();
   if (bytes.size() % kCellBytes != 0) {

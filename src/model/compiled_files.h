@@ -22,6 +22,8 @@ constexpr size_t kPlanRealBytes = taggedBytes(PlanTag::Real);
 std::string encodeCells(const std::vector<TrackCell>& cells);
 std::string encodeRecords(const RecordTable& table);
 std::string encodePlan(const TrackPlan& plan);
+// The plan file of its x and y entries (the two halves decodePlan gives).
+std::string encodePlan(const std::vector<TaggedValue>& x, const std::vector<TaggedValue>& y);
 // The plan file's bytes without a copy when the table is complete (a view of the table);
 // otherwise encoded into storage, which the view then shows.
 std::string_view planFileBytes(const TrackPlan& plan, std::string& storage);

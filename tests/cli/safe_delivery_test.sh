@@ -22,7 +22,7 @@ run() {
 }
 err_has() { grep -qF -- "$1" "$scratch/err" || { echo "  stderr lacks '$1': $err" >&2; return 1; }; }
 regular() { [ -f "$1" ] && [ ! -L "$1" ] || { echo "  $1 is not a regular file" >&2; return 1; }; }
-no_debris() {  # no working folder or temporary file left in the folder
+no_debris() {  # no temporary file or folder left in the folder
   local left
   left=$(find "$1" -maxdepth 1 -name '.*' ! -name . | head -5)
   [ -z "$left" ] || { echo "  left in $1: $left" >&2; return 1; }
@@ -120,6 +120,14 @@ at = text.index(b'[fine]')
 open(sys.argv[2], 'wb').write(text[:at] + b'nota, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n' * 1500000 + text[at:])
 EOF
 cp "$train" "$big/"
+big_size=$(stat -c %s "$big/${S}_linea.txt")
+# has_read PID BYTES: the process has read at least BYTES (so it has read the long text and
+# is compiling it in memory).
+has_read() {
+  local n
+  n=$(awk '$1 == "rchar:" { print $2 }' "/proc/$1/io" 2>/dev/null)
+  [ "${n:-0}" -ge "$2" ]
+}
 for sig in INT TERM HUP; do
   o=$scratch/int-$sig
   rm -rf "$o"
@@ -128,7 +136,7 @@ for sig in INT TERM HUP; do
   "$exe" compile "$big/${S}_linea.txt" "$big/${S}_${T}-.txt" -o "$o" >/dev/null 2>&1 &
   pid=$!
   for _ in $(seq 1 400); do
-    compgen -G "$o/.scenario-compactor-*" >/dev/null && break
+    has_read "$pid" "$big_size" && break
     sleep 0.005
   done
   kill -s "$sig" "$pid"

@@ -111,10 +111,37 @@ TEST_P(FaultInjection, CompileIsOldOrNewAfterAFailureAtEveryStep) {
     int status = runCompile(o, out, e);
     io_fault::failStep(0);
     EXPECT_EQ(status, kExitFileSystem) << "step " << n << ": " << e.str();
-    // The working folder and its copies of the texts are gone too.
     expectOldOrNew(contents(dir.path()), fresh, kCompiled, n, e.str());
     EXPECT_EQ(contents(src.path()), sources) << "an input changed at step " << n;
   }
+}
+
+// compile reads the author's texts and writes nothing but its compiled set: it takes exactly
+// the file steps of delivering those files, leaves only them in the output folder, and the
+// inputs' folder as it was.
+TEST(FileSteps, CompileWritesOnlyItsCompiledSet) {
+  test::TempDir src;
+  std::ostringstream out, err;
+  ASSERT_EQ(runExport(src.path(), false, err), kExitClean) << err.str();
+  const auto sources = contents(src.path());
+  CompileOptions o;
+  o.line = src / kSources[0];
+  o.train = src / kSources[1];
+  test::TempDir compiled;
+  o.output = compiled.path();
+  io_fault::failStep(0);
+  ASSERT_EQ(runCompile(o, out, err), kExitClean) << err.str();
+  const int64_t compileSteps = io_fault::stepsTaken();
+  const auto written = contents(compiled.path());
+
+  test::TempDir delivered;
+  io_fault::failStep(0);
+  FileSet set;
+  for (const auto& n : kCompiled) set.stage(delivered / n, written.at(n));
+  set.commit();
+  EXPECT_EQ(compileSteps, io_fault::stepsTaken());
+  EXPECT_EQ(written, contents(delivered.path()));
+  EXPECT_EQ(contents(src.path()), sources);
 }
 
 TEST(FileSet, ReplacesALinkAtTheNameInsteadOfWritingThroughIt) {

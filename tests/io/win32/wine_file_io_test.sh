@@ -15,5 +15,7 @@ status=$?
 tr -d '\r' <"$X11_TMP/out"
 ((status == 0)) || fail "status $status"
 read -r _ build compile <<<"$(tr -d '\r' <"$X11_TMP/out" | grep '^steps ')"
-((build > 20 && compile > 10)) || fail "too few steps to mean anything: $build, $compile"
+# A compile delivers only its three compiled files: a write, a sync and a rename each, and the
+# folder's sync.
+((build > 20 && compile >= 10)) || fail "too few steps to mean anything: $build, $compile"
 echo "PASS: all old or all new after a failure at each of $build + $compile steps"
