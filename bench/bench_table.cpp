@@ -446,8 +446,8 @@ int runTable(int pairs) {
   row("1000000 m compile vs its I/O floor",
       ms(l.aMs) + " vs " + ms(l.bMs) + ": " + fixed("%.2fx", l.ratio), "<= 1.3x",
       verdict(l.ratio <= 1.3));
-  // The same texts through the command line (which works on copies in a private folder), for
-  // reference beside the same floor.
+  // The same texts through the command line (which compiles them in memory and writes only
+  // the compiled files), for reference beside the same floor.
   const fs::path cliFolder = makeFolder(root, "compile-cli");
   Command cliCompile{
       {program.string(), "compile", (longSources / "Torvel_Dolvera_linea.txt").string(),

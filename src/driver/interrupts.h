@@ -1,6 +1,6 @@
-// Interrupts (SIGINT, SIGTERM, SIGHUP) end the program cleanly: the private working folders
-// and temporary files are removed, a commit of compiled files in progress is finished or put
-// back first, and the program ends with 128 + the signal's number.
+// Interrupts (SIGINT, SIGTERM, SIGHUP) end the program cleanly: the temporary files are
+// removed, a commit of compiled files in progress is finished or put back first, and the
+// program ends with 128 + the signal's number.
 #pragma once
 
 namespace sc {

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "io/file_io_native.h"
@@ -60,7 +59,6 @@ namespace {
 struct Registry {
   std::recursive_mutex lock;
   std::vector<fs::path> files;
-  std::vector<fs::path> folders;
 };
 Registry& registry() {
   static Registry* r = new Registry;  // never destroyed: the interrupt thread may outlive main
@@ -372,55 +370,11 @@ void replaceFile(const fs::path& file, std::string_view bytes) {
   set.commit();
 }
 
-namespace {
-// On Windows a file deleted while a read or write of the build's thread is still in progress on
-// it stays in the folder until that call returns, and its folder cannot go before it does: the
-// folder is tried again for a short while. Elsewhere the first try removes it.
-void removeFolderPatiently(const fs::path& folder) {
-  constexpr int kTries = 50;
-  constexpr auto kPause = std::chrono::milliseconds(20);
-  for (int i = 0; i < kTries; ++i) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    if (!fs::exists(folder, ec) && !ec) return;
-    std::this_thread::sleep_for(kPause);
-  }
-}
-}  // namespace
-
 namespace cleanup {
-fs::path createFolder(const fs::path& parent, const std::string& prefix) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::atomic<uint64_t> counter{0};
-  std::lock_guard<std::recursive_mutex> hold(registry().lock);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    uint64_t n = static_cast<uint64_t>(now) * 6364136223846793005u + (native::processId() << 20) +
-                 counter++ * 1442695040888963407u;
-    std::string name = prefix;
-    for (int i = 0; i < 6; ++i, n /= 62) name += kLetters[n % 62];
-    fs::path folder = parent / name;
-    if (native::makePrivateFolder(folder)) {
-      registry().folders.push_back(folder);
-      return folder;
-    }
-    if (errno != EEXIST) break;
-  }
-  fail(parent, "cannot create a working folder");
-}
-
-void removeFolder(const fs::path& folder) {
-  std::lock_guard<std::recursive_mutex> hold(registry().lock);
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-  forget(registry().folders, folder);
-}
-
 void removeAllAndHold() {
   registry().lock.lock();
   native::letGoOpenFiles();
   for (const fs::path& f : registry().files) removeQuietly(f);
-  for (const fs::path& d : registry().folders) removeFolderPatiently(d);
 }
 }  // namespace cleanup
 

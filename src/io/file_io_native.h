@@ -58,8 +58,6 @@ bool hardLink(const std::filesystem::path& existing, const std::filesystem::path
 bool copyLink(const std::filesystem::path& link, const std::filesystem::path& name);
 // Makes the folder's entries durable; counts one step (io_fault::proceed) once it is open.
 bool syncFolder(const std::filesystem::path& folder);
-// A new folder that only its owner may enter.
-bool makePrivateFolder(const std::filesystem::path& name);
 
 // Gives the files one modification time, now; a file that cannot take it keeps its own.
 void touchTogether(const std::vector<std::filesystem::path>& files);

@@ -127,10 +127,6 @@ bool syncFolder(const fs::path& folder) {
   return ok;
 }
 
-bool makePrivateFolder(const fs::path& name) {
-  return ::mkdir(name.c_str(), 0700) == 0;
-}
-
 void touchTogether(const std::vector<fs::path>& files) {
   struct timespec now[2];
   ::clock_gettime(CLOCK_REALTIME, &now[0]);

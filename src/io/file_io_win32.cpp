@@ -269,11 +269,6 @@ bool syncFolder(const fs::path& folder) {
   return io_fault::proceed();
 }
 
-bool makePrivateFolder(const fs::path& name) {
-  // A new folder inherits the parent's access list, as a user's own folders do here.
-  return CreateDirectoryW(name.c_str(), nullptr) || failed();
-}
-
 void touchTogether(const std::vector<fs::path>& files) {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
