@@ -74,18 +74,6 @@ Bytes bytesOf(const sc::Build& b) {
   return out;
 }
 
-sc::CompiledModel modelOf(const sc::Build& b) {
-  sc::CompiledModel m{b.records, b.track.trackCells, {}, {}, "Torvel_Dolvera", "565"};
-  if (b.buildFlag != 0 && b.track.trackPlan) {
-    const sc::TrackPlan& plan = *b.track.trackPlan;
-    for (int32_t row = 0; row < plan.rows(); ++row) {
-      m.planX.push_back(plan.entry(row, 0));
-      m.planY.push_back(plan.entry(row, 1));
-    }
-  }
-  return m;
-}
-
 // Compiles two texts held in memory; false when no files would be written.
 bool compileHeld(sc::Build& b, std::string_view line, std::string_view train) {
   sc::HeldSourceFiles held(b.files, line, train);
@@ -103,10 +91,19 @@ void roundTrip(std::string_view line, std::string_view train, int32_t flag) {
     ++s.faulty;
     return;
   }
-  const sc::Decompiled d = sc::decompile(modelOf(first));
+  const sc::Decompiled d = sc::decompile(sc::compiledModelOf(first), "Torvel_Dolvera", "565");
   sc::Build again({}, "Torvel_Dolvera", "565", flag);
   const bool written = compileHeld(again, d.lineText, d.trainText);
   const bool same = written && bytesOf(again) == bytesOf(first);
+  if (written) {
+    // The decompiler's own round trip is that compile, held in memory.
+    const sc::CompiledBytes own = sc::compiledBytesOf(d.compiled);
+    const Bytes compiled = bytesOf(again);
+    if (own.records != compiled.records || own.cells != compiled.cells ||
+        own.plan.value_or(std::string()) != compiled.plan) {
+      sc::fuzz::violation("the decompiler's round trip differs from a compile of its texts");
+    }
+  }
   ++s.roundTrips;
   if (same) {
     ++s.identical;

@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "cli/compile_command.h"
-#include "cli/compiled_scenario.h"
 #include "cli/diagnostics.h"
+#include "cli/display_text.h"
 #include "cli/export_command.h"
 #include "cli/inspect/compiled_checks.h"
 #include "decompiler/decompiler.h"
 #include "driver/driver.h"
 #include "driver/exit_status.h"
 #include "io/file_io.h"
-#include "model/compiled_files.h"
+#include "model/code_page.h"
+#include "model/compiled_model.h"
 
 namespace sc {
 namespace {
@@ -57,31 +58,11 @@ bool inTheWay(const ScenarioFiles& files, const Decompiled& d, std::ostream& err
   return textsInTheWay({files.lineDescription(), files.trainDescription()}, err, unchanged);
 }
 
-// The bytes of the compiled files a build leaves, in the order plan, records, cells.
-struct CompiledBytes {
-  std::optional<std::string> plan;
-  std::string records;
-  std::string cells;
-  bool operator==(const CompiledBytes&) const = default;
-};
-
-// The bytes a build of the model writes: the plan file only with a plan.
-CompiledBytes bytesOf(const CompiledModel& m) {
-  CompiledBytes b{std::nullopt, encodeRecords(m.records), encodeCells(m.cells)};
-  if (m.hasPlan()) b.plan = encodePlan(m.planX, m.planY);
-  return b;
-}
-
-CompiledModel modelOf(const CompiledScenario& s, const std::string& scenario,
-                      const std::string& train) {
-  return CompiledModel{s.records, s.cells, s.planX, s.planY, scenario, train};
-}
-
 std::string shown(const std::string& value) {
   return displayText(utf8FromCodePage(value));
 }
 
-void listDifferences(const CompiledScenario& s, const Decompiled& decompiled, std::ostream& out) {
+void listDifferences(const CompiledModel& s, const Decompiled& decompiled, std::ostream& out) {
   const size_t total = decompiled.differenceCount;
   const size_t listed = std::min(decompiled.differences.size(), kListedDifferences);
   out << "round trip: " << total << (total == 1 ? " field differs" : " fields differ") << "\n";
@@ -103,18 +84,14 @@ void listDifferences(const CompiledScenario& s, const Decompiled& decompiled, st
 }
 
 // Loads the compiled files, refusing those that fail inspect's checks. 0 when loaded.
-int loadChecked(const fs::path& path, LoadOutcome& loaded, std::ostream& err) {
-  loaded = loadCompiledScenario(path);
-  if (loaded.status != 0) {
-    err << "scenario-compactor: " << loaded.message << "\n";
-    return loaded.status;
-  }
-  if (!loaded.scenario.hasRecords) {
+int loadChecked(const fs::path& path, CompiledModel& model, std::ostream& err) {
+  if (int status = loadForCommand(path, model, err); status != kExitClean) return status;
+  if (!model.hasRecords) {
     err << "scenario-compactor: " << path.string()
         << ": decompile reads a record file (S_T.sim) with its cell file; give the folder\n";
     return kExitUsage;
   }
-  const Findings findings = examine(loaded.scenario);
+  const Findings findings = examine(model);
   if (findings.problems.empty()) return kExitClean;
   for (const FileProblem& p : findings.problems) {
     err << "scenario-compactor: " << p.file.string() << ": " << p.what << "\n";
@@ -147,14 +124,13 @@ void writeTexts(const ScenarioFiles& files, const Decompiled& d, std::ostream& o
 }  // namespace
 
 int runDecompile(const DecompileOptions& options, std::ostream& out, std::ostream& err) {
-  LoadOutcome loaded;
-  if (int status = loadChecked(options.path, loaded, err); status != kExitClean) return status;
-  const CompiledScenario& s = loaded.scenario;
+  CompiledModel s;
+  if (int status = loadChecked(options.path, s, err); status != kExitClean) return status;
   std::string scenario, train;
   if (!settleNames(options, s.recordFile, scenario, train, err)) return kExitUsage;
 
   // The texts, and their round trip: one compile in memory, whose files are never written.
-  const Decompiled d = decompile(modelOf(s, scenario, train));
+  const Decompiled d = decompile(s, scenario, train);
   const fs::path folder = options.output.empty() ? s.recordFile.parent_path() : options.output;
   const ScenarioFiles files{folder, scenario, train};
   if (!options.force && inTheWay(files, d, err)) return kExitUsage;
@@ -177,7 +153,7 @@ int runDecompile(const DecompileOptions& options, std::ostream& out, std::ostrea
         << "; nothing was compiled to compare\n";
     return kExitFaultRecorded;
   }
-  if (bytesOf(d.compiled) == input) {
+  if (compiledBytesOf(d.compiled) == input) {
     out << "round trip: identical\n";
     return kExitClean;
   }

@@ -86,4 +86,24 @@ void writeCompiledFiles(const Build& b, std::vector<std::filesystem::path>& writ
   written = set.destinations();
 }
 
+CompiledModel compiledModelOf(const Build& b) {
+  CompiledModel m;
+  m.hasRecords = true;
+  m.recordsWhole = true;
+  m.records = b.records;
+  m.hasCells = b.track.hasCells();
+  m.cells = b.track.trackCells;
+  if (b.buildFlag != 0 && b.track.trackPlan) {
+    const TrackPlan& plan = *b.track.trackPlan;
+    m.hasPlan = true;
+    m.planX.reserve(static_cast<size_t>(plan.rows()));
+    m.planY.reserve(static_cast<size_t>(plan.rows()));
+    for (int32_t row = 0; row < plan.rows(); ++row) {
+      m.planX.push_back(plan.entry(row, 0));
+      m.planY.push_back(plan.entry(row, 1));
+    }
+  }
+  return m;
+}
+
 }  // namespace sc

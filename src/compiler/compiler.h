@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/build.h"
+#include "model/compiled_model.h"
 
 namespace sc {
 
@@ -32,5 +33,9 @@ CompileOutcome memorizza_percorso(Build& b);
 
 // Writes the plan file (with buildFlag), the record file and the cell file, in that order.
 void writeCompiledFiles(const Build& b, std::vector<std::filesystem::path>& written);
+
+// The model the compiled files of the build hold once written: its records, its cells, and
+// its plan with buildFlag.
+CompiledModel compiledModelOf(const Build& b);
 
 }  // namespace sc

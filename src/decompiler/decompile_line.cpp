@@ -166,7 +166,7 @@ Row curveRow(const Context& c, double rate, int64_t first, int64_t last) {
 // Runs of one turn rate, each a curve row: start, then length in metres.
 std::vector<Row> curveRows(const Context& c) {
   std::vector<Row> rows;
-  if (!c.model.hasPlan()) {
+  if (!c.model.hasPlan) {
     c.notes.push_back("no plan file: the line description has no curve rows");
     return rows;
   }

@@ -14,18 +14,23 @@ namespace {
 
 using decompiling::Row;
 
+// The scenario name and train number the texts are compiled under.
+struct Identity {
+  const std::string& scenarioName;
+  const std::string& trainNumber;
+};
+
 // The texts compiled in memory, as the files would hold them: nothing touches a folder.
 struct MemoryCompile {
   CompiledModel model;
   CompileOutcome::End end = CompileOutcome::End::Written;
   int32_t erroreNumber = 0;
   int32_t errorNumber = 0;
-  bool hasCells = false;
 };
 
-MemoryCompile compileInMemory(const CompiledModel& m, const std::string& line,
-                              const std::string& train, int32_t buildFlag) {
-  Build b({}, m.scenarioName, m.trainNumber, buildFlag);
+MemoryCompile compileInMemory(const Identity& id, const std::string& line, const std::string& train,
+                              int32_t buildFlag) {
+  Build b({}, id.scenarioName, id.trainNumber, buildFlag);
   HeldSourceFiles held(b.files, line, train);
   b.sources = &held;
   MemoryCompile r;
@@ -33,18 +38,7 @@ MemoryCompile compileInMemory(const CompiledModel& m, const std::string& line,
   r.end = outcome.end;
   r.erroreNumber = outcome.erroreNumber;
   r.errorNumber = b.error.errorNumber;
-  r.hasCells = b.track.hasCells();
-  r.model.records = b.records;
-  r.model.cells = std::move(b.track.trackCells);
-  r.model.scenarioName = m.scenarioName;
-  r.model.trainNumber = m.trainNumber;
-  if (buildFlag != 0 && b.track.trackPlan) {
-    const TrackPlan& plan = *b.track.trackPlan;
-    for (int32_t row = 0; row < plan.rows(); ++row) {
-      r.model.planX.push_back(plan.entry(row, 0));
-      r.model.planY.push_back(plan.entry(row, 1));
-    }
-  }
+  r.model = compiledModelOf(b);
   return r;
 }
 
@@ -56,7 +50,7 @@ bool isReduction(const TrackCell& cell) {
 // than its 180, and those without one, are rows for certain; the texts are then compiled
 // with them, and every point the compile leaves out (or places otherwise) becomes a row too,
 // until the compile places all of them.
-std::vector<Row> reductionRows(const CompiledModel& m, const std::string& line,
+std::vector<Row> reductionRows(const CompiledModel& m, const Identity& id, const std::string& line,
                                const decompiling::TrainRows& rows) {
   std::set<int64_t> manual;
   const auto& cells = m.cells;
@@ -74,8 +68,8 @@ std::vector<Row> reductionRows(const CompiledModel& m, const std::string& line,
   };
   // Each round adds at least one row, and there are no more rows than points.
   for (size_t round = 0; round <= cells.size(); ++round) {
-    const MemoryCompile r = compileInMemory(m, line, decompiling::trainText(rows, asRows()), 0);
-    if (!r.hasCells || r.model.cells.size() != cells.size()) break;
+    const MemoryCompile r = compileInMemory(id, line, decompiling::trainText(rows, asRows()), 0);
+    if (!r.model.hasCells || r.model.cells.size() != cells.size()) break;
     size_t before = manual.size();
     for (size_t i = 0; i < cells.size(); ++i) {
       const TrackCell& want = cells[i];
@@ -254,15 +248,17 @@ CompiledModel unstamped(const CompiledModel& model) {
 
 }  // namespace
 
-Decompiled decompile(const CompiledModel& model) {
+Decompiled decompile(const CompiledModel& model, const std::string& scenarioName,
+                     const std::string& trainNumber) {
+  const Identity id{scenarioName, trainNumber};
   Decompiled d;
   const CompiledModel rowsOf = unstamped(model);
   const decompiling::Context c{rowsOf, d.hints, d.notes};
   d.lineText = decompiling::lineText(c);
   const decompiling::TrainRows rows = decompiling::trainRows(c);
-  d.trainText = decompiling::trainText(rows, reductionRows(rowsOf, d.lineText, rows));
+  d.trainText = decompiling::trainText(rows, reductionRows(rowsOf, id, d.lineText, rows));
 
-  MemoryCompile r = compileInMemory(model, d.lineText, d.trainText, model.hasPlan() ? 1 : 0);
+  MemoryCompile r = compileInMemory(id, d.lineText, d.trainText, model.hasPlan ? 1 : 0);
   d.end = r.end;
   d.erroreNumber = r.erroreNumber;
   d.errorNumber = r.errorNumber;

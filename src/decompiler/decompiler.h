@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "model/compiled_model.h"
 #include "model/records.h"
 #include "model/track.h"
 
@@ -17,19 +18,6 @@ namespace sc {
 // The three compiled files, as the decompiler names their parts.
 enum class CompiledPart { Plan, Records, Cells };
 const char* partName(CompiledPart part);
-
-// What the decompiler reads: the decoded files. Without a plan (planX empty) no curve row is
-// written. The names are those the texts will be compiled under.
-struct CompiledModel {
-  RecordTable records;
-  std::vector<TrackCell> cells;
-  std::vector<TaggedValue> planX;
-  std::vector<TaggedValue> planY;
-  std::string scenarioName;
-  std::string trainNumber;
-
-  bool hasPlan() const { return !planX.empty(); }
-};
 
 // One field that differs between two models: the record, cell or plan row, the field, both
 // values, and why (empty when not known).
@@ -53,8 +41,8 @@ struct Decompiled {
   Hints hints;
   // Said to the author, changing nothing (for example: no plan, so no curve rows).
   std::vector<std::string> notes;
-  // The round trip: the texts compiled in memory, under the model's names and with a plan
-  // when the model has one. How the compile ended (the model is only there with
+  // The round trip: the texts compiled in memory, under the names given and with a plan when
+  // the model has one. How the compile ended (the model is only there with
   // End::Written), errore's number, and the fault it recorded (0: none).
   CompileOutcome::End end = CompileOutcome::End::Written;
   int32_t erroreNumber = 0;
@@ -66,10 +54,13 @@ struct Decompiled {
   size_t differenceCount = 0;
 };
 
-// The two texts, laid out as the built-in ones: sections in their order, positions ascending,
-// columns aligned. The texts are compiled in memory to tell the reduction points that the
-// post-pass places by itself, and once more to list what does not come back.
-Decompiled decompile(const CompiledModel& model);
+// The two texts of a model's records, cells and plan (without a plan no curve row is
+// written), laid out as the built-in ones: sections in their order, positions ascending,
+// columns aligned. The texts are compiled in memory, under the scenario name and train number
+// given, to tell the reduction points that the post-pass places by itself, and once more to
+// list what does not come back.
+Decompiled decompile(const CompiledModel& model, const std::string& scenarioName,
+                     const std::string& trainNumber);
 
 // The fields in which two models differ, with the reason from hints when there is one. At
 // most `limit` are listed; `total` receives how many there are.

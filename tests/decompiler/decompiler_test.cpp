@@ -13,27 +13,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The compiled files of a build, decoded as the decompiler reads them.
+// The compiled files of a build, loaded as decompile loads them.
 CompiledModel modelOf(const ScenarioFiles& files, bool withPlan) {
-  CompiledModel m;
-  m.scenarioName = files.scenarioName;
-  m.trainNumber = files.trainNumber;
-  EXPECT_EQ(decodeRecords(test::slurp(files.recordFile()), m.records), "");
-  EXPECT_EQ(decodeCells(test::slurp(files.cellFile()), m.cells), "");
-  if (withPlan) {
-    EXPECT_EQ(decodePlan(test::slurp(files.planFile()), m.planX, m.planY), "");
-  }
-  return m;
+  LoadOutcome loaded = loadCompiledModel(files.recordFile());
+  EXPECT_EQ(loaded.status, LoadStatus::Loaded) << loaded.message;
+  EXPECT_TRUE(loaded.model.problems.empty());
+  EXPECT_TRUE(loaded.model.recordsWhole);
+  EXPECT_EQ(loaded.model.hasPlan, withPlan);
+  return loaded.model;
 }
 
 // Decompiles the build's files, compiles the texts again (in memory) and requires the same
-// bytes in all three files.
+// bytes in all three files, and the same bytes of the decompiler's own round trip.
 void expectRoundTrip(const ScenarioFiles& files, int32_t buildFlag) {
   const CompiledModel m = modelOf(files, buildFlag != 0);
-  const Decompiled d = decompile(m);
+  const Decompiled d = decompile(m, files.scenarioName, files.trainNumber);
   for (const Difference& diff : d.differences) {
     ADD_FAILURE() << partName(diff.part) << " " << diff.index << " " << diff.field << ": "
                   << diff.input << " / " << diff.roundTrip << " (" << diff.why << ")";
+  }
+  const CompiledBytes roundTrip = compiledBytesOf(d.compiled);
+  EXPECT_EQ(roundTrip.records, test::slurp(files.recordFile()));
+  EXPECT_EQ(roundTrip.cells, test::slurp(files.cellFile()));
+  ASSERT_EQ(roundTrip.plan.has_value(), buildFlag != 0);
+  if (buildFlag != 0) {
+    EXPECT_EQ(*roundTrip.plan, test::slurp(files.planFile()));
   }
   Build again({}, files.scenarioName, files.trainNumber, buildFlag);
   HeldSourceFiles held(again.files, d.lineText, d.trainText);
@@ -107,7 +111,7 @@ TEST(Decompiler, SaysWhatNoRowGivesBack) {
   m.cells[100].approachCode = 7;           // no signal or station writes it
   m.records[kRecordService].position = 5;  // repetition codes are 4 or 9
   m.records[80].text = "a, b";             // a comma ends a field
-  const Decompiled d = decompile(m);
+  const Decompiled d = decompile(m, "Short", "1");
   ASSERT_EQ(d.differences.size(), 3u);
   EXPECT_EQ(d.differences[0].part, CompiledPart::Records);
   EXPECT_EQ(d.differences[0].index, 80);

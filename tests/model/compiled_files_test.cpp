@@ -99,6 +99,7 @@ TEST(PlanLayout, TaggedValuesInTwoHalves) {
   EXPECT_EQ(x[2].real, 0.5);
   EXPECT_EQ(y[6].tag, PlanTag::Empty);
   EXPECT_NE(decodePlan(file.substr(0, file.size() - 3), x, y), "");
+  EXPECT_EQ(encodePlan(x, y), file);
 }
 
 // A build that stopped early leaves rows unset: they are written as empty entries of 2 bytes,

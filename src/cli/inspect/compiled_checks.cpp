@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "compiler/codes.h"
+#include "driver/exit_status.h"
+#include "model/code_page.h"
 #include "model/compiled_files.h"
 #include "model/rules.h"
 
@@ -17,11 +20,11 @@ std::string num(int64_t v) {
   return std::to_string(v);
 }
 
-std::string recordName(const CompiledScenario& s, int k) {
+std::string recordName(const CompiledModel& s, int k) {
   return utf8FromCodePage(s.records[k].text);
 }
 
-void checkRecords(const CompiledScenario& s, Findings& f) {
+void checkRecords(const CompiledModel& s, Findings& f) {
   const auto problem = [&](std::string what) { f.problems.push_back({s.recordFile, what}); };
   const RecordTable& r = s.records;
 
@@ -63,7 +66,7 @@ void checkRecords(const CompiledScenario& s, Findings& f) {
   }
 }
 
-void checkSizes(const CompiledScenario& s, Findings& f) {
+void checkSizes(const CompiledModel& s, Findings& f) {
   std::optional<int32_t> length = validRouteLength(s);
   if (!length) return;
   if (s.hasCells) {
@@ -89,7 +92,7 @@ void checkSizes(const CompiledScenario& s, Findings& f) {
   }
 }
 
-void checkStamp(const CompiledScenario& s, Findings& f) {
+void checkStamp(const CompiledModel& s, Findings& f) {
   const std::string noRecords = s.hasRecords ? "the record file is cut short" : "no record file";
   const std::string noCell1 = s.hasCells ? "the cell file has no cell 1" : "no cell file";
   bool records = s.hasRecords && s.recordsWhole;
@@ -134,7 +137,7 @@ void checkStamp(const CompiledScenario& s, Findings& f) {
 
 // Plan coordinates the simulator could not place: not finite, or farther from the start than
 // any line can reach.
-void checkPlanValues(const CompiledScenario& s, Findings& f) {
+void checkPlanValues(const CompiledModel& s, Findings& f) {
   int64_t bad = 0;
   std::string first;
   for (const auto* half : {&s.planX, &s.planY}) {
@@ -159,7 +162,7 @@ void checkPlanValues(const CompiledScenario& s, Findings& f) {
 
 }  // namespace
 
-Findings examine(const CompiledScenario& s) {
+Findings examine(const CompiledModel& s) {
   Findings f;
   f.problems = s.problems;
   f.warnings = s.warnings;
@@ -168,6 +171,22 @@ Findings examine(const CompiledScenario& s) {
   if (s.hasPlan) checkPlanValues(s, f);
   checkStamp(s, f);
   return f;
+}
+
+int loadForCommand(const std::filesystem::path& path, CompiledModel& model, std::ostream& err) {
+  LoadOutcome loaded = loadCompiledModel(path);
+  switch (loaded.status) {
+    case LoadStatus::Loaded:
+      model = std::move(loaded.model);
+      return kExitClean;
+    case LoadStatus::Unreadable:
+      err << "scenario-compactor: " << loaded.message << "\n";
+      return kExitFileSystem;
+    case LoadStatus::Ambiguous:
+      err << "scenario-compactor: " << loaded.message << "\n";
+      return kExitUsage;
+  }
+  return kExitUsage;
 }
 
 }  // namespace sc

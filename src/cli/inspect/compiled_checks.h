@@ -1,14 +1,17 @@
-// The checks of a compiled scenario, shared by inspect and plot: whether the files are whole,
-// their sizes agree with the route length, the stations keep their spacing, the plan's
-// coordinates are possible, and the markers and verification codes are those the stamp gives.
+// The checks of a compiled scenario, shared by inspect, plot and decompile: whether the files
+// are whole, their sizes agree with the route length, the stations keep their spacing, the
+// plan's coordinates are possible, and the markers and verification codes are those the stamp
+// gives. And how these commands load the files, with their exit statuses.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "cli/compiled_scenario.h"
+#include "model/compiled_model.h"
 
 namespace sc {
 
@@ -32,6 +35,11 @@ struct Findings {
   std::vector<Check> checks;
 };
 
-Findings examine(const CompiledScenario& s);
+Findings examine(const CompiledModel& s);
+
+// Loads the compiled files at path for a command. When they cannot be loaded, says why on err
+// and returns the exit status: 3 when a file cannot be read, 64 when the path names no one
+// scenario; 0 when loaded (problems with the content may stand).
+int loadForCommand(const std::filesystem::path& path, CompiledModel& model, std::ostream& err);
 
 }  // namespace sc

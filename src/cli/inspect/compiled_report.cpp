@@ -1,20 +1,16 @@
 #include "cli/inspect/compiled_report.h"
 
-#include "cli/compiled_scenario.h"
 #include "cli/inspect/compiled_checks.h"
 #include "cli/inspect/report_json.h"
 #include "cli/inspect/report_model.h"
 #include "cli/inspect/report_text.h"
+#include "driver/exit_status.h"
 
 namespace sc {
 
 int runInspect(const InspectOptions& options, std::ostream& out, std::ostream& err) {
-  LoadOutcome loaded = loadCompiledScenario(options.path);
-  if (loaded.status != 0) {
-    err << "scenario-compactor: " << loaded.message << "\n";
-    return loaded.status;
-  }
-  const CompiledScenario& s = loaded.scenario;
+  CompiledModel s;
+  if (int status = loadForCommand(options.path, s, err); status != kExitClean) return status;
 
   if (options.cells) {
     auto [from, to] = *options.cells;

@@ -1,5 +1,6 @@
 #include "cli/inspect/report_json.h"
 
+#include "cli/display_text.h"
 #include "model/rules.h"
 
 namespace sc {
@@ -77,7 +78,7 @@ void addRecords(const ReportModel& m, json& j) {
   j["boardTexts"] = boards;
 }
 
-void addCells(const CompiledScenario& s, const ReportModel& m,
+void addCells(const CompiledModel& s, const ReportModel& m,
               const std::optional<std::pair<int32_t, int32_t>>& range, json& j) {
   json kinds = json::array();
   for (const ReportModel::KindCount& k : *m.kinds) {
@@ -111,7 +112,7 @@ void addFindings(const Findings& f, json& j) {
 
 }  // namespace
 
-json reportJson(const CompiledScenario& s, const ReportModel& m, const Findings& f,
+json reportJson(const CompiledModel& s, const ReportModel& m, const Findings& f,
                 const std::optional<std::pair<int32_t, int32_t>>& range) {
   json j;
   j["files"] = {{"records", pathJson(s.recordFile)},

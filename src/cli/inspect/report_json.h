@@ -6,14 +6,13 @@
 #include <optional>
 #include <utility>
 
-#include "cli/compiled_scenario.h"
 #include "cli/inspect/compiled_checks.h"
 #include "cli/inspect/report_model.h"
+#include "model/compiled_model.h"
 
 namespace sc {
 
-nlohmann::ordered_json reportJson(const CompiledScenario& s, const ReportModel& m,
-                                  const Findings& f,
+nlohmann::ordered_json reportJson(const CompiledModel& s, const ReportModel& m, const Findings& f,
                                   const std::optional<std::pair<int32_t, int32_t>>& range);
 
 }  // namespace sc

@@ -2,14 +2,17 @@
 
 #include <map>
 
+#include "cli/display_text.h"
+#include "model/code_page.h"
+
 namespace sc {
 namespace {
 
-std::string recordName(const CompiledScenario& s, int k) {
+std::string recordName(const CompiledModel& s, int k) {
   return utf8FromCodePage(s.records[k].text);
 }
 
-ReportModel::General generalOf(const CompiledScenario& s) {
+ReportModel::General generalOf(const CompiledModel& s) {
   const RecordTable& r = s.records;
   const ScenarioRecord& sc = r[kRecordScenario];
   const ScenarioRecord& svc = r[kRecordService];
@@ -35,7 +38,7 @@ ReportModel::General generalOf(const CompiledScenario& s) {
 
 }  // namespace
 
-ReportModel reportModelOf(const CompiledScenario& s) {
+ReportModel reportModelOf(const CompiledModel& s) {
   ReportModel m;
   if (s.hasRecords) {
     if (s.recordsWhole) m.general = generalOf(s);

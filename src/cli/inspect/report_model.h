@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/compiled_scenario.h"
+#include "model/compiled_model.h"
 
 namespace sc {
 
@@ -59,6 +59,6 @@ struct ReportModel {
   std::optional<Plan> plan;                     // when the plan file decoded
 };
 
-ReportModel reportModelOf(const CompiledScenario& s);
+ReportModel reportModelOf(const CompiledModel& s);
 
 }  // namespace sc

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/display_text.h"
+#include "model/code_page.h"
 #include "model/rules.h"
 
 namespace sc {
@@ -59,7 +61,7 @@ std::string orDash(const std::optional<int32_t>& v) {
   return v ? num(*v) : "-";
 }
 
-void printTitle(const CompiledScenario& s, std::ostream& out) {
+void printTitle(const CompiledModel& s, std::ostream& out) {
   if (s.recordsWhole) {
     out << "Compiled scenario " << displayText(utf8FromCodePage(s.records[kRecordScenario].text))
         << ", train " << displayText(utf8FromCodePage(s.records[kRecordService].text)) << "\n";
@@ -70,7 +72,7 @@ void printTitle(const CompiledScenario& s, std::ostream& out) {
   }
 }
 
-void printFiles(const CompiledScenario& s, std::ostream& out) {
+void printFiles(const CompiledModel& s, std::ostream& out) {
   heading(out, "Files");
   Table t({"file", "path", "size"}, {false, false, true});
   if (!s.recordFile.empty()) {
@@ -135,7 +137,7 @@ void printBoards(const ReportModel& m, std::ostream& out) {
   t.print(out);
 }
 
-void printKinds(const CompiledScenario& s, const ReportModel& m, std::ostream& out) {
+void printKinds(const CompiledModel& s, const ReportModel& m, std::ostream& out) {
   heading(out, "Cells by kind (" + num(static_cast<int64_t>(s.cells.size())) + " cells)");
   Table t({"kind", "name", "cells"}, {true, false, true});
   for (const ReportModel::KindCount& k : *m.kinds) t.add({num(k.kind), k.name, num(k.cells)});
@@ -188,7 +190,7 @@ std::vector<std::string> cellRow(const std::vector<TrackCell>& cells, int32_t i)
 
 }  // namespace
 
-void printReport(const CompiledScenario& s, const ReportModel& m, const Findings& f,
+void printReport(const CompiledModel& s, const ReportModel& m, const Findings& f,
                  std::ostream& out) {
   printTitle(s, out);
   printFiles(s, out);
@@ -212,7 +214,7 @@ void printReport(const CompiledScenario& s, const ReportModel& m, const Findings
   printResult(f, out);
 }
 
-void printCells(const CompiledScenario& s, std::pair<int32_t, int32_t> range, std::ostream& out) {
+void printCells(const CompiledModel& s, std::pair<int32_t, int32_t> range, std::ostream& out) {
   printTitle(s, out);
   heading(out, "Cells " + num(range.first) + " to " + num(range.second) + " of " +
                    s.cellFile.filename().string());

@@ -6,16 +6,16 @@
 #include <ostream>
 #include <utility>
 
-#include "cli/compiled_scenario.h"
 #include "cli/inspect/compiled_checks.h"
 #include "cli/inspect/report_model.h"
+#include "model/compiled_model.h"
 
 namespace sc {
 
-void printReport(const CompiledScenario& s, const ReportModel& m, const Findings& f,
+void printReport(const CompiledModel& s, const ReportModel& m, const Findings& f,
                  std::ostream& out);
 
 // The title line and cells FROM to TO with all their fields.
-void printCells(const CompiledScenario& s, std::pair<int32_t, int32_t> range, std::ostream& out);
+void printCells(const CompiledModel& s, std::pair<int32_t, int32_t> range, std::ostream& out);
 
 }  // namespace sc

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <vector>
 
-#include "cli/compiled_scenario.h"
 #include "cli/inspect/compiled_checks.h"
 #include "cli/plot/plot_plan.h"
 #include "cli/plot/plot_profile.h"
@@ -77,7 +76,7 @@ double drawLegend(Picture& p, double top, bool withPlan, bool withProfile) {
 
 }  // namespace
 
-std::string renderScenarioSvg(const CompiledScenario& s) {
+std::string renderScenarioSvg(const CompiledModel& s) {
   Picture p;
   double y = 0;
 
@@ -135,12 +134,8 @@ std::string renderScenarioSvg(const CompiledScenario& s) {
 }
 
 int runPlot(const PlotOptions& options, std::ostream& out, std::ostream& err) {
-  LoadOutcome loaded = loadCompiledScenario(options.path);
-  if (loaded.status != 0) {
-    err << "scenario-compactor: " << loaded.message << "\n";
-    return loaded.status;
-  }
-  const CompiledScenario& s = loaded.scenario;
+  CompiledModel s;
+  if (int status = loadForCommand(options.path, s, err); status != kExitClean) return status;
   for (const auto& read : {s.recordFile, s.cellFile, s.planFile}) {
     if (!options.output.empty() && !read.empty() && sameFile(options.output, read)) {
       err << "scenario-compactor: " << options.output.string() << ": is the compiled file "

@@ -7,7 +7,7 @@
 
 namespace sc {
 
-struct CompiledScenario;
+struct CompiledModel;
 
 struct PlotOptions {
   std::filesystem::path path;
@@ -20,6 +20,6 @@ struct PlotOptions {
 int runPlot(const PlotOptions& options, std::ostream& out, std::ostream& err);
 
 // The picture of a loaded scenario: an SVG 1.1 document, self-contained.
-std::string renderScenarioSvg(const CompiledScenario& scenario);
+std::string renderScenarioSvg(const CompiledModel& scenario);
 
 }  // namespace sc

@@ -29,7 +29,7 @@ std::optional<double> valueOf(const TaggedValue& v) {
   return std::nullopt;
 }
 
-std::vector<PlanPoint> planPoints(const CompiledScenario& s) {
+std::vector<PlanPoint> planPoints(const CompiledModel& s) {
   std::vector<PlanPoint> points;
   size_t rows = std::min(s.planX.size(), s.planY.size());
   points.reserve(rows);
@@ -167,7 +167,7 @@ struct Mark {
   std::string kind;  // "start", "end" or "station"
 };
 
-std::vector<Mark> marksOf(const CompiledScenario& s, const std::vector<PlanPoint>& points,
+std::vector<Mark> marksOf(const CompiledModel& s, const std::vector<PlanPoint>& points,
                           const PlanFrame& f, int64_t endRow, bool lengthKnown) {
   std::vector<Mark> marks;
   const PlanPoint& first = points.front();
@@ -214,7 +214,7 @@ void drawMarkLabel(const Mark& m, LabelPlacer& labels, Picture& p) {
 
 }  // namespace
 
-double drawPlan(const CompiledScenario& s, Picture& p, double top) {
+double drawPlan(const CompiledModel& s, Picture& p, double top) {
   std::vector<PlanPoint> points = planPoints(s);
   if (points.empty()) {
     p.text(kLeft, top + 20, "The plan file holds no points: the plan of the line is not drawn.",

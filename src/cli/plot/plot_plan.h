@@ -2,12 +2,12 @@
 // both axes, with the start, the end and the stations labelled.
 #pragma once
 
-#include "cli/compiled_scenario.h"
 #include "cli/plot/svg.h"
+#include "model/compiled_model.h"
 
 namespace sc::plot {
 
 // Draws the plan panel from y = top; returns its bottom.
-double drawPlan(const CompiledScenario& s, svg::Picture& p, double top);
+double drawPlan(const CompiledModel& s, svg::Picture& p, double top);
 
 }  // namespace sc::plot

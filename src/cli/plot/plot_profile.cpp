@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/display_text.h"
 #include "cli/plot/plot_style.h"
 #include "model/packing.h"
 #include "model/rules.h"
@@ -68,7 +69,7 @@ struct StopMark {
 
 // The panel's bands from top to bottom, its horizontal scale and its two vertical scales.
 struct Profile {
-  const CompiledScenario& s;
+  const CompiledModel& s;
   const std::vector<TrackCell>& cells;
   double totalMetres = 0;
   double right = kLeft + kPlotWidth;
@@ -318,7 +319,7 @@ std::vector<Slowdown> slowdownsOf(const std::vector<TrackCell>& cells) {
   return found;
 }
 
-double drawProfile(const CompiledScenario& s, Picture& p, double top) {
+double drawProfile(const CompiledModel& s, Picture& p, double top) {
   Profile f{s, s.cells, metresOf(s.cells.size())};
   p.text(kLeft - 60, top + 16, "Profile along the line", "font-size=\"15\" font-weight=\"bold\"");
   layOutBands(f, top);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "cli/compiled_scenario.h"
 #include "cli/plot/svg.h"
+#include "model/compiled_model.h"
 
 namespace sc::plot {
 
@@ -20,6 +20,6 @@ struct Slowdown {
 std::vector<Slowdown> slowdownsOf(const std::vector<TrackCell>& cells);
 
 // Draws the profile panel from y = top; returns its bottom.
-double drawProfile(const CompiledScenario& s, svg::Picture& p, double top);
+double drawProfile(const CompiledModel& s, svg::Picture& p, double top);
 
 }  // namespace sc::plot

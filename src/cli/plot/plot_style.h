@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/compiled_scenario.h"
+#include "model/code_page.h"
+#include "model/compiled_model.h"
 
 namespace sc::plot {
 
@@ -28,7 +29,7 @@ inline const char* const kMountainColour = "#7e57c2";
 inline const char* const kTunnelColour = "#212121";
 inline const char* const kGridColour = "#e0e0e0";
 
-inline std::string recordText(const CompiledScenario& s, int k) {
+inline std::string recordText(const CompiledModel& s, int k) {
   return utf8FromCodePage(s.records[k].text);
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "cli/compiled_scenario.h"
+#include "cli/display_text.h"
 
 namespace sc::svg {
 

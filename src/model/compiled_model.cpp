@@ -1,4 +1,4 @@
-#include "cli/compiled_scenario.h"
+#include "model/compiled_model.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,6 @@
 #include <map>
 
 #include "io/file_io.h"
-#include "model/code_page.h"
 #include "model/compiled_files.h"
 #include "model/rules.h"
 
@@ -44,7 +43,7 @@ const size_t kMaxRecordFileBytes = kRecordCount * (kRecordFixedBytes + size_t{UI
 bool readWhole(const fs::path& file, std::string& bytes, LoadOutcome& outcome, size_t maxBytes) {
   std::error_code ec;
   if (fs::is_directory(file, ec)) {
-    outcome.status = kExitFileSystem;
+    outcome.status = LoadStatus::Unreadable;
     outcome.message = file.string() + ": is a folder, not a compiled file";
     return false;
   }
@@ -52,13 +51,13 @@ bool readWhole(const fs::path& file, std::string& bytes, LoadOutcome& outcome, s
     bytes = readFile(file, maxBytes);
     return true;
   } catch (const FileError& e) {
-    outcome.status = kExitFileSystem;
+    outcome.status = LoadStatus::Unreadable;
     outcome.message = e.file().string() + ": " + e.reason();
     return false;
   }
 }
 
-void loadRecords(const fs::path& file, const std::string& bytes, CompiledScenario& s) {
+void loadRecords(const fs::path& file, const std::string& bytes, CompiledModel& s) {
   s.recordFile = file;
   s.recordBytes = bytes.size();
   s.hasRecords = true;
@@ -77,7 +76,7 @@ void loadRecords(const fs::path& file, const std::string& bytes, CompiledScenari
                    again.records == s.records.records;
 }
 
-void loadCells(const fs::path& file, const std::string& bytes, CompiledScenario& s) {
+void loadCells(const fs::path& file, const std::string& bytes, CompiledModel& s) {
   s.cellFile = file;
   s.cellBytes = bytes.size();
   s.hasCells = true;
@@ -88,7 +87,7 @@ void loadCells(const fs::path& file, const std::string& bytes, CompiledScenario&
   decodeCells(std::string_view(bytes).substr(0, whole), s.cells);
 }
 
-void loadPlan(const fs::path& file, const std::string& bytes, CompiledScenario& s) {
+void loadPlan(const fs::path& file, const std::string& bytes, CompiledModel& s) {
   s.planFile = file;
   s.planBytes = bytes.size();
   std::string problem = decodePlan(bytes, s.planX, s.planY);
@@ -112,7 +111,7 @@ bool usableAsName(const std::string& name) {
 // A plan file older than the cell file of the same scenario was left by an earlier build (a
 // build without the plan writes only the records and the cells). The files of one build share
 // one modification time.
-void warnIfOlder(const fs::path& planFile, const fs::path& cellFile, CompiledScenario& s) {
+void warnIfOlder(const fs::path& planFile, const fs::path& cellFile, CompiledModel& s) {
   std::error_code ec1, ec2;
   auto plan = fs::last_write_time(planFile, ec1);
   auto cells = fs::last_write_time(cellFile, ec2);
@@ -126,7 +125,7 @@ void warnIfOlder(const fs::path& planFile, const fs::path& cellFile, CompiledSce
 // The record file and its companions: S_T.dat beside it and S_linea.dat, S from record 85.
 LoadOutcome loadFromRecordFile(const fs::path& simFile) {
   LoadOutcome outcome;
-  CompiledScenario& s = outcome.scenario;
+  CompiledModel& s = outcome.model;
   std::string bytes;
   if (!readWhole(simFile, bytes, outcome, kMaxRecordFileBytes)) return outcome;
   loadRecords(simFile, bytes, s);
@@ -165,11 +164,11 @@ LoadOutcome loadFromRecordFile(const fs::path& simFile) {
 
 }  // namespace
 
-LoadOutcome loadCompiledScenario(const fs::path& path) {
+LoadOutcome loadCompiledModel(const fs::path& path) {
   LoadOutcome outcome;
   std::error_code ec;
   if (!fs::exists(path, ec)) {
-    outcome.status = kExitFileSystem;
+    outcome.status = LoadStatus::Unreadable;
     outcome.message = path.string() + ": no such file or folder";
     return outcome;
   }
@@ -182,18 +181,18 @@ LoadOutcome loadCompiledScenario(const fs::path& path) {
       }
     }
     if (ec) {
-      outcome.status = kExitFileSystem;
+      outcome.status = LoadStatus::Unreadable;
       outcome.message = path.string() + ": " + ec.message();
       return outcome;
     }
     if (sims.empty()) {
-      outcome.status = kExitFileSystem;
+      outcome.status = LoadStatus::Unreadable;
       outcome.message = path.string() + ": no compiled record file (S_T.sim) in this folder";
       return outcome;
     }
     if (sims.size() > 1) {
       std::sort(sims.begin(), sims.end());
-      outcome.status = kExitUsage;
+      outcome.status = LoadStatus::Ambiguous;
       outcome.message =
           path.string() + ": the folder holds " + std::to_string(sims.size()) + " record files (";
       for (size_t i = 0; i < sims.size(); ++i) {
@@ -209,26 +208,31 @@ LoadOutcome loadCompiledScenario(const fs::path& path) {
   if (name.ends_with(".sim")) return loadFromRecordFile(path);
   std::string bytes;
   if (name.ends_with("_linea.dat")) {
-    if (readWhole(path, bytes, outcome, kMaxPlanFileBytes)) loadPlan(path, bytes, outcome.scenario);
+    if (readWhole(path, bytes, outcome, kMaxPlanFileBytes)) loadPlan(path, bytes, outcome.model);
     return outcome;
   }
   if (name.ends_with(".dat")) {
-    if (readWhole(path, bytes, outcome, kMaxCellFileBytes))
-      loadCells(path, bytes, outcome.scenario);
+    if (readWhole(path, bytes, outcome, kMaxCellFileBytes)) loadCells(path, bytes, outcome.model);
     return outcome;
   }
-  outcome.status = kExitUsage;
+  outcome.status = LoadStatus::Ambiguous;
   outcome.message = path.string() +
                     ": cannot tell which compiled file this is (expected a folder, S_T.sim, "
                     "S_T.dat or S_linea.dat)";
   return outcome;
 }
 
+CompiledBytes compiledBytesOf(const CompiledModel& m) {
+  CompiledBytes bytes{std::nullopt, encodeRecords(m.records), encodeCells(m.cells)};
+  if (m.hasPlan) bytes.plan = encodePlan(m.planX, m.planY);
+  return bytes;
+}
+
 bool recordIsFilled(const ScenarioRecord& r) {
   return !(r == ScenarioRecord{});
 }
 
-std::vector<BoardTextView> boardTextsOf(const CompiledScenario& s) {
+std::vector<BoardTextView> boardTextsOf(const CompiledModel& s) {
   std::vector<BoardTextView> boards;
   if (!s.hasRecords) return boards;
   std::map<int32_t, int32_t> cellOf;
@@ -245,7 +249,7 @@ std::vector<BoardTextView> boardTextsOf(const CompiledScenario& s) {
   return boards;
 }
 
-std::vector<StationView> stationsOf(const CompiledScenario& s) {
+std::vector<StationView> stationsOf(const CompiledModel& s) {
   std::vector<StationView> stations;
   if (!s.hasRecords) return stations;
   std::vector<BoardTextView> boards = boardTextsOf(s);
@@ -264,45 +268,11 @@ std::vector<StationView> stationsOf(const CompiledScenario& s) {
   return stations;
 }
 
-std::optional<int32_t> validRouteLength(const CompiledScenario& s) {
+std::optional<int32_t> validRouteLength(const CompiledModel& s) {
   if (!s.hasRecords || !s.recordsWhole) return std::nullopt;
   int32_t length = s.records[kRecordTrain].end;
   if (length < 0 || length > kMaxRouteLength) return std::nullopt;
   return length;
-}
-
-std::string clockText(int64_t seconds) {
-  std::string sign = seconds < 0 ? "-" : "";
-  uint64_t v = seconds < 0 ? static_cast<uint64_t>(-seconds) : static_cast<uint64_t>(seconds);
-  auto two = [](uint64_t n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
-  return sign + two(v / 3600) + ":" + two(v / 60 % 60) + ":" + two(v % 60);
-}
-
-size_t displayWidth(std::string_view utf8) {
-  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
-std::string displayText(std::string_view utf8, size_t maxBytes) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    bool continuation = (c & 0xC0) == 0x80;
-    if (out.size() >= maxBytes && !continuation) {
-      out += "...";
-      break;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      static const char* const kHex = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
 }
 
 }  // namespace sc

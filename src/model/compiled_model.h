@@ -1,17 +1,15 @@
-// A compiled scenario read back from its files (records, cells, plan) into plain data, for the
-// commands that show authors what the simulator will load. The bytes are read only through
-// the decoders of compiler/compiled_files.h.
+// A compiled scenario as plain data: the 87 records, the cells and, when there is one, the
+// plan, as a build writes them and the simulator loads them. The one type for a model that a
+// compile made in memory and for one loaded back from its files; the files are read only
+// through the decoders of compiled_files.h, and a model's bytes are made by its encoders.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "driver/exit_status.h"
-#include "model/code_page.h"  // the records' texts are in the code page
 #include "model/records.h"
 #include "model/track.h"
 
@@ -23,8 +21,9 @@ struct FileProblem {
   std::string what;
 };
 
-struct CompiledScenario {
-  // Paths of the files that were read; empty when that part is absent.
+struct CompiledModel {
+  // Paths of the files that were read; empty when that part is absent or the model was made
+  // in memory.
   std::filesystem::path recordFile;
   std::filesystem::path cellFile;
   std::filesystem::path planFile;
@@ -41,7 +40,7 @@ struct CompiledScenario {
   bool hasCells = false;
   std::vector<TrackCell> cells;
 
-  // Plan: the x and y halves, only when the file decoded.
+  // Plan: the x and y halves, only when the file decoded (a model without a plan has none).
   bool hasPlan = false;
   std::vector<TaggedValue> planX;
   std::vector<TaggedValue> planY;
@@ -54,16 +53,30 @@ struct CompiledScenario {
   std::vector<std::string> notes;
 };
 
+// How a load ended: the files were read (problems with their content may stand), a file could
+// not be read, or the path names no one scenario.
+enum class LoadStatus { Loaded, Unreadable, Ambiguous };
+
 struct LoadOutcome {
-  int status = 0;       // 0 loaded (problems may stand), kExitFileSystem or kExitUsage
+  LoadStatus status = LoadStatus::Loaded;
   std::string message;  // why nothing could be loaded
-  CompiledScenario scenario;
+  CompiledModel model;
 };
 
 // PATH is a folder holding one S_T.sim (with S_T.dat and S_linea.dat beside it), or one file:
 // a ".sim" (read with its companions, as a folder holding only it), a "_linea.dat" (the plan
 // alone) or another ".dat" (the cells alone).
-LoadOutcome loadCompiledScenario(const std::filesystem::path& path);
+LoadOutcome loadCompiledModel(const std::filesystem::path& path);
+
+// The bytes of the compiled files a build of the model writes, in the order plan, records,
+// cells; the plan file only when the model has a plan.
+struct CompiledBytes {
+  std::optional<std::string> plan;
+  std::string records;
+  std::string cells;
+  bool operator==(const CompiledBytes&) const = default;
+};
+CompiledBytes compiledBytesOf(const CompiledModel& m);
 
 // A station record (records 1 upward while filled, below the board texts).
 struct StationView {
@@ -78,21 +91,11 @@ struct BoardTextView {
 };
 
 bool recordIsFilled(const ScenarioRecord& r);
-std::vector<BoardTextView> boardTextsOf(const CompiledScenario& s);
-std::vector<StationView> stationsOf(const CompiledScenario& s);
+std::vector<BoardTextView> boardTextsOf(const CompiledModel& m);
+std::vector<StationView> stationsOf(const CompiledModel& m);
 
 // Route length of record 84 when the record file is whole and the length is one the compiler
 // accepts (0 to 1000000 m).
-std::optional<int32_t> validRouteLength(const CompiledScenario& s);
-
-// Seconds after midnight as hh:mm:ss (hours may pass 23; negative values keep their sign).
-std::string clockText(int64_t seconds);
-
-// Number of characters of a UTF-8 text, for aligning columns.
-size_t displayWidth(std::string_view utf8);
-
-// A text as a terminal may show it: control bytes escaped ("\x1b"), and cut after about
-// maxBytes bytes with "..." (never inside a UTF-8 character).
-std::string displayText(std::string_view utf8, size_t maxBytes = 200);
+std::optional<int32_t> validRouteLength(const CompiledModel& m);
 
 }  // namespace sc
