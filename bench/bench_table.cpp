@@ -226,7 +226,7 @@ StageTimes stages(const fs::path& folder, const std::function<void(const Build&)
     std::vector<fs::path> written;
     writeCompiledFiles(*b, written);
     ms.push_back(msSince(at));
-    if (b->error.errorNumber != 0) die("error " + std::to_string(b->error.errorNumber));
+    if (b->error().errorNumber != 0) die("error " + std::to_string(b->error().errorNumber));
     b.reset();  // the program ends here: freeing the model is not a stage
     if (i < kWarmupPairs) continue;
     double sum = 0;
@@ -254,9 +254,9 @@ double compileMs(const fs::path& folder, const std::function<void(const Build&)>
     auto at = Clock::now();
     CompileOutcome outcome = memorizza_percorso(*b);
     double t = msSince(at);
-    if (outcome.end != CompileOutcome::End::Written || b->error.errorNumber != 0) {
+    if (outcome.end != CompileOutcome::End::Written || b->error().errorNumber != 0) {
       die("the compile in " + folder.string() + " ends with error " +
-          std::to_string(b->error.errorNumber));
+          std::to_string(b->error().errorNumber));
     }
     b.reset();
     if (i >= kWarmupPairs) ms.push_back(t);

@@ -104,17 +104,17 @@ const Build& finishedModel(int64_t length) {
   Build b = makeBuild(length);
   writeSources(b, length);
   CompileOutcome outcome = memorizza_percorso(b);
-  if (outcome.end != CompileOutcome::End::Written || b.error.errorNumber != 0) {
+  if (outcome.end != CompileOutcome::End::Written || b.error().errorNumber != 0) {
     std::fprintf(stderr, "sc_bench: the %lld m scenario does not compile cleanly (error %d)\n",
-                 static_cast<long long>(length), b.error.errorNumber);
+                 static_cast<long long>(length), b.error().errorNumber);
     std::exit(1);
   }
   return cache.emplace(length, std::move(b)).first->second;
 }
 
 bool failed(benchmark::State& state, const Build& b) {
-  if (b.error.errorNumber == 0) return false;
-  state.SkipWithError(("error " + std::to_string(b.error.errorNumber)).c_str());
+  if (b.error().errorNumber == 0) return false;
+  state.SkipWithError(("error " + std::to_string(b.error().errorNumber)).c_str());
   return true;
 }
 

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
   try {
     sc::Build b(argv[1], sc::kScenarioName, sc::kTrainNumber, 1);
     sc::CompileOutcome outcome = sc::memorizza_percorso(b);
-    if (outcome.end != sc::CompileOutcome::End::Written || b.error.errorNumber != 0) {
-      std::fprintf(stderr, "sc_compile_once: error %d\n", b.error.errorNumber);
+    if (outcome.end != sc::CompileOutcome::End::Written || b.error().errorNumber != 0) {
+      std::fprintf(stderr, "sc_compile_once: error %d\n", b.error().errorNumber);
       return 1;
     }
   } catch (const sc::FileError& e) {

@@ -87,7 +87,7 @@ void roundTrip(std::string_view line, std::string_view train, int32_t flag) {
   Stats& s = stats();
   ++s.runs;
   sc::Build first({}, "Torvel_Dolvera", "565", flag);
-  if (!compileHeld(first, line, train) || first.error.errorNumber != 0) {
+  if (!compileHeld(first, line, train) || first.error().errorNumber != 0) {
     ++s.faulty;
     return;
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -80,12 +81,22 @@ bool isLineReaderStop(int32_t number) {
   return e != nullptr && e->raiser == Raiser::LineReader;
 }
 
+// The faults the build lists, in the order made.
+std::vector<Diagnostic> listedFaults(const Build& b) {
+  std::vector<Diagnostic> out;
+  for (const Diagnostic& d : b.diags.listed()) {
+    if (isFault(d)) out.push_back(d);
+  }
+  return out;
+}
+
 void checkErrorRecord(const Build& b) {
-  const ErrorRecord& e = b.error;
+  const ErrorRecord& e = b.error();
+  const std::vector<Diagnostic> faults = listedFaults(b);
   if (e.errorNumber != 0 && !isRecordable(e.errorNumber)) {
     violation("errorNumber " + std::to_string(e.errorNumber) + " is not a recordable number");
   }
-  for (const Fault& f : e.faults) {
+  for (const Diagnostic& f : faults) {
     if (!isRecordable(f.number)) {
       violation("fault number " + std::to_string(f.number) + " is not a recordable number");
     }
@@ -94,14 +105,14 @@ void checkErrorRecord(const Build& b) {
                 (f.position ? " carries a position" : " carries no position"));
     }
   }
-  if (b.unlistedFaults != 0) return;  // the list no longer ends with the last fault
-  const int32_t last = e.faults.empty() ? 0 : e.faults.back().number;
+  if (b.diags.unlistedFaults() != 0) return;  // the list no longer ends with the last fault
+  const int32_t last = faults.empty() ? 0 : faults.back().number;
   if (e.errorNumber != last) {
     violation("errorNumber " + std::to_string(e.errorNumber) + " is not the last fault recorded (" +
               std::to_string(last) + ")");
   }
   // The cell of a fault follows from its position by the table's rule.
-  for (const Fault& f : e.faults) {
+  for (const Diagnostic& f : faults) {
     if (!f.position || !f.cell) continue;
     const double p = *f.position;
     std::optional<int64_t> expected;
@@ -129,9 +140,11 @@ void checkErrorRecord(const Build& b) {
   }
   // errorPosition holds the position of the last fault that recorded one (or, after a
   // line-reader 15, of the train row where the train reader stopped).
-  for (auto it = e.faults.rbegin(); it != e.faults.rend(); ++it) {
+  // Nothing but the post-pass records a fault after the train reader's stop.
+  for (auto it = faults.rbegin(); it != faults.rend(); ++it) {
     if (!it->position) continue;
-    const int32_t recorded = it->stopPosition ? *it->stopPosition : *it->position;
+    const std::optional<int32_t> stop = b.diags.stopPosition();
+    const int32_t recorded = stop && it->number == err::OutOfRange ? *stop : *it->position;
     if (recorded != e.errorPosition) {
       violation("errorPosition " + std::to_string(e.errorPosition) + " differs from fault " +
                 std::to_string(it->number) + "'s position " + std::to_string(*it->position));
@@ -211,10 +224,14 @@ void checkRecoveringReading(std::string_view lineText, std::string_view trainTex
     violation(std::string("the recovering reading touched a file: ") + e.what());
   }
   if (fs::exists(nowhere)) violation("the recovering reading created its folder");
-  if (r.error.faults.size() > Build::kListedLimit || r.warnings.size() > Build::kListedLimit) {
+  const std::vector<Diagnostic> faults = listedFaults(r);
+  const auto warnings = std::count_if(r.diags.listed().begin(), r.diags.listed().end(),
+                                      [](const Diagnostic& d) { return d.warning != nullptr; });
+  if (faults.size() > DiagnosticsEngine::kListedLimit ||
+      static_cast<size_t>(warnings) > DiagnosticsEngine::kListedLimit) {
     violation("the recovering reading lists more than its limit");
   }
-  for (const Fault& f : r.error.faults) {
+  for (const Diagnostic& f : faults) {
     if (!isRecordable(f.number)) {
       violation("the recovering reading recorded " + std::to_string(f.number));
     }
@@ -222,7 +239,7 @@ void checkRecoveringReading(std::string_view lineText, std::string_view trainTex
   // Both readings make the cells, or neither does.
   if ((normalEnd == CompileOutcome::End::NoCells) !=
           (outcome.end == CompileOutcome::End::NoCells) &&
-      r.error.faults.empty()) {
+      faults.empty()) {
     violation("the recovering reading disagrees on the cells without a fault");
   }
 }
@@ -293,12 +310,12 @@ void compileAndCheck(std::string_view lineText, std::string_view trainText, int3
 
   if (std::getenv("SC_FUZZ_VERBOSE") != nullptr) {
     std::string faults;
-    for (const Fault& f : b.error.faults) {
+    for (const Diagnostic& f : listedFaults(b)) {
       faults +=
           " " + std::to_string(f.number) + (f.position ? "@" + std::to_string(*f.position) : "");
     }
     std::fprintf(stderr, "flag %d, end %d, errorNumber %d, faults:%s\n", buildFlag,
-                 static_cast<int>(outcome.end), b.error.errorNumber, faults.c_str());
+                 static_cast<int>(outcome.end), b.error().errorNumber, faults.c_str());
   }
   checkErrorRecord(b);
 
@@ -313,7 +330,7 @@ void compileAndCheck(std::string_view lineText, std::string_view trainText, int3
       break;
     case CompileOutcome::End::NoCells:
       if (b.track.hasCells()) violation("NoCells with a cell array");
-      if (b.error.errorNumber == 0) violation("no cells, nothing written, and no fault recorded");
+      if (b.error().errorNumber == 0) violation("no cells, nothing written, and no fault recorded");
       break;
     case CompileOutcome::End::Errore:
       if (outcome.erroreNumber != err::MarkerSlotTaken &&
@@ -329,11 +346,11 @@ void compileAndCheck(std::string_view lineText, std::string_view trainText, int3
   std::set<std::string> names;
   for (const auto& f : expected) names.insert(f.filename().string());
   const bool lineStopped =
-      !b.error.faults.empty() && isLineReaderStop(b.error.faults.front().number);
+      b.diags.faultCount() > 0 && isLineReaderStop(listedFaults(b).front().number);
   if (lineStopped) names.insert(b.files.trainDescription().filename().string());
   if (std::set<std::string> found = namesIn(work); found != names) {
     violation("the working folder holds " + joined(found) + ", expected " + joined(names) +
-              " (errorNumber " + std::to_string(b.error.errorNumber) + ")");
+              " (errorNumber " + std::to_string(b.error().errorNumber) + ")");
   }
   if (std::set<std::string> found = namesIn(root.root());
       found != std::set<std::string>{work.filename().string()}) {

@@ -1,9 +1,5 @@
 #include "cli/check_command.h"
 
-#include <optional>
-#include <set>
-#include <tuple>
-
 #include "cli/source_texts.h"
 #include "compiler/compiler.h"
 #include "driver/driver.h"
@@ -21,35 +17,19 @@ void compileHeld(Build& b, const std::vector<SourceText>& texts) {
   b.sources = nullptr;
 }
 
-using Key =
-    std::tuple<bool, int32_t, std::string, std::string, int32_t, int32_t, std::optional<int32_t>>;
-Key keyOf(const Diagnostic& d) {
-  return {d.warning, d.number, d.warningName, d.at.file, d.at.line, d.at.column, d.position};
-}
-
 std::string count(size_t n, const char* what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
 // Reads the texts again, recovering after every fault, and adds what this reading finds
-// beyond the first reading's diagnostics after them (the stamp's fault, when there is one,
+// beyond the first reading's diagnostics after them (the stamp's message, when there is one,
 // stays last).
-void readOn(Build& later, const Build& first, const std::vector<SourceText>& texts,
-            const WarningOptions& warnings, std::vector<Diagnostic>& diagnostics) {
+void readOn(Build& first, const std::vector<SourceText>& texts) {
+  Build later({}, first.files.scenarioName, first.files.trainNumber, first.buildFlag);
+  later.diags.setWarningOptions(first.diags.warningOptions());
   later.recovery = true;
   compileHeld(later, texts);
-  later.errore.reset();
-  std::set<Key> known;
-  for (const Diagnostic& d : diagnostics) known.insert(keyOf(d));
-  std::vector<Diagnostic> more;
-  for (Diagnostic& d : collectDiagnostics(later, texts, warnings)) {
-    if (!known.insert(keyOf(d)).second) continue;
-    d.afterFirst = true;
-    more.push_back(std::move(d));
-  }
-  auto at = diagnostics.end();
-  if (first.errore) --at;
-  diagnostics.insert(at, more.begin(), more.end());
+  first.diags.addFoundAfter(later.diags);
 }
 
 }  // namespace
@@ -72,33 +52,29 @@ int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err
   }
   if (int status = convertSourceTexts(options, texts, err); status != kExitClean) return status;
 
+  build.diags.setWarningOptions(std::move(warnings));
   compileHeld(build, texts);
-  std::vector<Diagnostic> diagnostics = collectDiagnostics(build, texts, warnings);
-  const int status = exitStatusOf(build, diagnostics);
-
-  // The reading that counts every diagnostic: the recovering one when there is one.
-  std::optional<Build> recovering;
-  if (!build.error.faults.empty()) {
-    recovering.emplace(std::filesystem::path{}, names.scenario, names.train, flag);
-    readOn(*recovering, build, texts, warnings, diagnostics);
-  }
+  const int status = exitStatusOf(build);
+  if (build.diags.faultCount() > 0) readOn(build, texts);
 
   if (options.json) {
     nlohmann::json j = outcomeJson(names, build);
-    putDiagnostics(recovering ? *recovering : build, diagnostics, j);
+    putDiagnostics(build.diags, texts, j);
     j["exitStatus"] = status;
     out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return status;
   }
 
-  if (build.errore) err << " Errore n. " << build.errore->number << "\n";
+  if (const Diagnostic* stamp = build.diags.stampMessage()) {
+    err << " Errore n. " << stamp->number << "\n";
+  }
   size_t errors = 0;
   size_t warned = 0;
-  for (const Diagnostic& d : diagnostics) {
-    printDiagnostic(d, err);
-    (d.warning && !d.promoted ? warned : errors) += 1;
+  for (const Diagnostic& d : build.diags.listed()) {
+    printDiagnostic(d, texts, err);
+    (d.level == Level::Warning ? warned : errors) += 1;
   }
-  printUnlisted(recovering ? *recovering : build, err);
+  printUnlisted(build.diags, err);
   if (errors + warned > 0) {
     std::string summary = errors > 0 && warned > 0
                               ? count(warned, "warning") + " and " + count(errors, "error")

@@ -69,20 +69,20 @@ bool landsOnAnInput(const ScenarioFiles& files, const CompileOptions& options, s
 
 // The outcome as one JSON object, or as diagnostics and the files written.
 void report(const CompileOptions& options, const Names& names, const Build& build,
-            const std::vector<Diagnostic>& diagnostics, int32_t erroreNumber,
+            const std::vector<SourceText>& texts, int32_t erroreNumber,
             const std::vector<std::filesystem::path>& delivered, int status, std::ostream& out,
             std::ostream& err) {
   if (options.json) {
     nlohmann::json j = outcomeJson(names, build);
-    putDiagnostics(build, diagnostics, j);
+    putDiagnostics(build.diags, texts, j);
     j["written"] = nlohmann::json::array();
     for (const auto& f : delivered) j["written"].push_back(f.string());
     j["exitStatus"] = status;
     out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   } else {
     if (erroreNumber != 0) err << " Errore n. " << erroreNumber << "\n";
-    for (const Diagnostic& d : diagnostics) printDiagnostic(d, err);
-    printUnlisted(build, err);
+    for (const Diagnostic& d : build.diags.listed()) printDiagnostic(d, texts, err);
+    printUnlisted(build.diags, err);
     if (erroreNumber != 0) err << "scenario-compactor: nothing was written\n";
     for (const auto& f : delivered) out << "wrote " << f.string() << "\n";
   }
@@ -106,6 +106,7 @@ int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& e
   int32_t erroreNumber = 0;
   // The readers read the texts from memory; only the compiled files go to a folder.
   Build build({}, names.scenario, names.train, options.noPlan ? 0 : 1);
+  build.diags.setWarningOptions(std::move(warnings));
   build.files.compiledFolder = options.output;
   if (landsOnAnInput(build.files, options, err)) return kExitUsage;
   try {
@@ -126,9 +127,8 @@ int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& e
     return kExitFileSystem;
   }
 
-  std::vector<Diagnostic> diagnostics = collectDiagnostics(build, texts, warnings);
-  int status = exitStatusOf(build, diagnostics);
-  report(options, names, build, diagnostics, erroreNumber, delivered, status, out, err);
+  const int status = exitStatusOf(build);
+  report(options, names, build, texts, erroreNumber, delivered, status, out, err);
   return status;
 }
 

@@ -1,17 +1,17 @@
-// Faults and warnings as compilers report them: FILE:LINE:COLUMN: error N: what is wrong, with
-// the source line quoted and a caret under the field, and notes that point at other rows.
+// The build's diagnostics as compilers print them: FILE:LINE:COLUMN: error N: what is wrong,
+// with the source line quoted and a caret under the field, and notes that point at other rows;
+// or as JSON. The diagnostics themselves are made by the build's engine.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <ostream>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "compiler/build.h"
+#include "compiler/diagnostics.h"
 
 namespace sc {
 
@@ -22,52 +22,12 @@ struct SourceText {
   std::string content;
 };
 
-// A place in the author's files, with its row.
-struct PlacedText {
-  std::string file;  // the author's path, or empty
-  int32_t line = 0;
-  int32_t column = 0;
-  std::string sourceLine;
-};
-
-struct DiagnosticNote {
-  PlacedText at;
-  std::string message;
-};
-
-// A fault or warning placed in the author's files.
-struct Diagnostic {
-  bool warning = false;   // a warning (never the error record's)
-  bool promoted = false;  // a warning made an error by --werror
-  std::string warningName;
-  int32_t number = 0;  // the error number; 0 for a warning
-  PlacedText at;
-  std::optional<int32_t> position;
-  std::optional<int64_t> cell;
-  std::string message;
-  std::string detail;
-  std::vector<DiagnosticNote> notes;
-  bool afterFirst = false;
-};
-
-// Which warnings are reported, and whether they count as errors.
-struct WarningOptions {
-  std::set<std::string> disabled;
-  bool werror = false;
-};
-// Applies the values of -W options ("NAME", "no-NAME", "error", "all"); an empty result, or
-// why a value is not understood.
-std::string applyWarningFlags(const std::vector<std::string>& flags, WarningOptions& options);
-
-// Every fault and warning of the build in the order found, placed in the texts, and the
-// stamp's fault (1250, 1251) last when there is one.
-std::vector<Diagnostic> collectDiagnostics(const Build& b, const std::vector<SourceText>& texts,
-                                           const WarningOptions& options);
-
-void printDiagnostic(const Diagnostic& d, std::ostream& out);
+// A diagnostic with its places in the author's files (the compiler's names mapped to the
+// author's paths, the rows quoted from the texts).
+void printDiagnostic(const Diagnostic& d, const std::vector<SourceText>& texts, std::ostream& out);
+nlohmann::json diagnosticJson(const Diagnostic& d, const std::vector<SourceText>& texts);
 // The faults and warnings found beyond the listed ones, when there are any.
-void printUnlisted(const Build& b, std::ostream& out);
-nlohmann::json diagnosticJson(const Diagnostic& d);
+void printUnlisted(const DiagnosticsEngine& diags, std::ostream& out);
 
 // A row as it is quoted: at most about 200 bytes around the column, cut with "...", control
 // bytes shown escaped (\x1b). Gives the text and the caret's offset in it.

@@ -6,6 +6,25 @@
 
 namespace sc {
 
+std::string applyWarningFlags(const std::vector<std::string>& flags, WarningOptions& options) {
+  for (const std::string& flag : flags) {
+    if (flag == "error") {
+      options.werror = true;
+    } else if (flag == "all") {
+      options.disabled.clear();
+    } else if (flag.rfind("no-", 0) == 0 && warningInfo(flag.substr(3))) {
+      options.disabled.insert(flag.substr(3));
+    } else if (warningInfo(flag)) {
+      options.disabled.erase(flag);
+    } else {
+      std::string names;
+      for (const WarningInfo& w : warningTable()) names += std::string(" ") + w.name;
+      return "unknown warning option '-W" + flag + "'; the warnings are:" + names;
+    }
+  }
+  return {};
+}
+
 std::string warningOptions(const CompileOptions& options, WarningOptions& warnings) {
   std::string why = applyWarningFlags(options.warningFlags, warnings);
   if (options.werror) warnings.werror = true;
@@ -69,36 +88,30 @@ int convertSourceTexts(const CompileOptions& options, std::vector<SourceText>& t
   return kExitClean;
 }
 
-int exitStatusOf(const Build& b, const std::vector<Diagnostic>& diagnostics) {
-  if (int status = exitStatusOf(b); status != kExitClean) return status;
-  for (const Diagnostic& d : diagnostics) {
-    if (d.warning && d.promoted) return kExitFaultRecorded;
-  }
-  return kExitClean;
-}
-
 nlohmann::json outcomeJson(const Names& names, const Build& b) {
   nlohmann::json j;
   j["scenario"] = names.scenario;
   j["trainNumber"] = names.train;
-  j["errorNumber"] = b.error.errorNumber;
-  j["errorPosition"] = b.error.errorPosition;
-  j["errore"] = b.errore ? nlohmann::json(b.errore->number) : nlohmann::json();
+  j["errorNumber"] = b.error().errorNumber;
+  j["errorPosition"] = b.error().errorPosition;
+  const Diagnostic* stamp = b.diags.stampMessage();
+  j["errore"] = stamp != nullptr ? nlohmann::json(stamp->number) : nlohmann::json();
   return j;
 }
 
-void putDiagnostics(const Build& b, const std::vector<Diagnostic>& diagnostics, nlohmann::json& j) {
+void putDiagnostics(const DiagnosticsEngine& diags, const std::vector<SourceText>& texts,
+                    nlohmann::json& j) {
   j["faults"] = nlohmann::json::array();
   j["warnings"] = nlohmann::json::array();
-  for (const Diagnostic& d : diagnostics) {
-    if (d.warning) {
-      j["warnings"].push_back(diagnosticJson(d));
-    } else if (d.number != err::MarkerSlotTaken && d.number != err::CodeSlotTaken) {
-      j["faults"].push_back(diagnosticJson(d));
+  for (const Diagnostic& d : diags.listed()) {
+    if (d.warning != nullptr) {
+      j["warnings"].push_back(diagnosticJson(d, texts));
+    } else if (isFault(d)) {
+      j["faults"].push_back(diagnosticJson(d, texts));
     }
   }
-  j["unlistedFaults"] = b.unlistedFaults;
-  j["unlistedWarnings"] = b.unlistedWarnings;
+  j["unlistedFaults"] = diags.unlistedFaults();
+  j["unlistedWarnings"] = diags.unlistedWarnings();
 }
 
 }  // namespace sc

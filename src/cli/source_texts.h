@@ -1,5 +1,5 @@
 // What `compile` and `check` share: reading the author's two texts (converted from UTF-8 on
-// request), the warning options, and how the diagnostics become an exit status and JSON.
+// request), the warning options, and the diagnostics in the JSON outcome.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -13,6 +13,9 @@
 
 namespace sc {
 
+// Applies the values of -W options ("NAME", "no-NAME", "error", "all"); an empty result, or
+// why a value is not understood.
+std::string applyWarningFlags(const std::vector<std::string>& flags, WarningOptions& options);
 // The warning options of a compile or check; empty, or why they are not understood.
 std::string warningOptions(const CompileOptions& options, WarningOptions& warnings);
 
@@ -32,12 +35,10 @@ std::vector<SourceText> readSourceTexts(const CompileOptions& options, const Sce
 int convertSourceTexts(const CompileOptions& options, std::vector<SourceText>& texts,
                        std::ostream& err);
 
-// 2 after errore, 1 with a fault in the error record or a warning made an error, else 0.
-int exitStatusOf(const Build& b, const std::vector<Diagnostic>& diagnostics);
-
-// "faults" and "warnings" of a JSON outcome (the stamp's fault is not among them), and how
-// many more the build b found beyond the listed ones.
-void putDiagnostics(const Build& b, const std::vector<Diagnostic>& diagnostics, nlohmann::json& j);
+// "faults" and "warnings" of a JSON outcome (the stamp's message is not among them), and how
+// many more were found beyond the listed ones.
+void putDiagnostics(const DiagnosticsEngine& diags, const std::vector<SourceText>& texts,
+                    nlohmann::json& j);
 
 // The head of the JSON outcome of compile and check: the scenario, its train number, the
 // error record exactly as it stands, and errore's number (or null).

@@ -31,52 +31,11 @@ const char* itemName(uint8_t kind) {
   }
 }
 
-Fault& Build::recordFault(int32_t number, std::optional<int32_t> position, SourcePlace place,
-                          std::string detail, std::optional<int64_t> cell) {
-  error.errorNumber = number;
-  if (position) error.errorPosition = *position;
-  ++faultCount;
-  if (error.faults.size() >= kListedLimit) {
-    ++unlistedFaults;
-    unlisted = Fault{};
-    return unlisted;
-  }
-  Fault f;
-  f.number = number;
-  f.position = position;
-  f.place = std::move(place);
-  f.detail = std::move(detail);
-  f.cell = cell;
-  f.sequence = ++sequence;
-  error.faults.push_back(std::move(f));
-  return error.faults.back();
-}
-
-void Build::addPosition(int32_t position) {
-  error.errorPosition = position;
-  if (unlistedFaults == 0 && !error.faults.empty()) error.faults.back().position = position;
-}
-
-void Build::warn(const char* name, std::string message, SourcePlace place,
-                 std::vector<Note> notes) {
-  if (warnings.size() >= kListedLimit) {
-    ++unlistedWarnings;
-    return;
-  }
-  Warning w;
-  w.name = name;
-  w.message = std::move(message);
-  w.place = std::move(place);
-  w.notes = std::move(notes);
-  w.sequence = ++sequence;
-  warnings.push_back(std::move(w));
-}
-
-void Build::markOrigin(int64_t c) {
+void Build::markOrigin(int64_t c, const SourcePlace& place) {
   if (!track.inCells(c)) return;
   if (origins.size() != track.trackCells.size()) origins.resize(track.trackCells.size());
   CellOrigin& o = origins[static_cast<size_t>(c)];
-  o.place = row;
+  o.place = place;
   o.rule = 0;
   o.forRow = SourcePlace{};
 }
@@ -121,8 +80,12 @@ std::optional<Note> Build::occupantNote(int64_t c) const {
   return Note{head, {}};
 }
 
-void Build::addOccupantNote(Fault& f, int64_t c) const {
-  if (auto n = occupantNote(c)) f.notes.push_back(std::move(*n));
+std::vector<Note> Build::occupantNotes(std::initializer_list<int64_t> cells) const {
+  std::vector<Note> notes;
+  for (int64_t c : cells) {
+    if (auto n = occupantNote(c)) notes.push_back(std::move(*n));
+  }
+  return notes;
 }
 
 }  // namespace sc

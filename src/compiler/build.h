@@ -1,13 +1,15 @@
 // The state of one build: the scenario's identity, the folder its files lie in, the model
-// (cells, plan table, record table) and the error record.
+// (cells, plan table, record table) and its diagnostics with the error record.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "compiler/diagnostics.h"
 #include "compiler/errors.h"
 #include "compiler/source_files.h"
 #include "model/records.h"
@@ -33,7 +35,10 @@ struct Build {
 
   Track track;
   RecordTable records;
-  ErrorRecord error;
+  // Every fault, warning and stamp message of the build is made through here; the error
+  // record follows from the faults.
+  DiagnosticsEngine diags;
+  const ErrorRecord& error() const { return diags.record(); }
 
   Build(std::filesystem::path folder, std::string scenarioName, std::string trainNumber,
         int32_t flag = 1)
@@ -45,49 +50,21 @@ struct Build {
   // compile of the build).
   SourceFiles* sources = &diskSourceFiles();
 
-  // --- the diagnostics sink: every fault and warning of the build passes through here ---
-
-  // The row being read; faults found while placing its items stand there.
-  SourcePlace row;
   // Reading goes on after a fault, the faulty row skipped (a check's second reading). The
   // compiled bytes of such a build are never written.
   bool recovery = false;
   // For each cell, the row (or the post-pass rule) that last set its kind.
   std::vector<CellOrigin> origins;
-  std::vector<Warning> warnings;
-  // The stamp's fault (1250 or 1251), which is shown through errore, not recorded.
-  std::optional<Fault> errore;
-
-  // Records a fault: errorNumber always, errorPosition when the fault has one. The fault list
-  // keeps every one in order for the diagnostics.
-  // Numbers faults and warnings in the order they are found.
-  uint32_t sequence = 0;
-  // Every fault recorded, listed or not.
-  size_t faultCount = 0;
-  // At most this many faults and as many warnings are listed for the diagnostics (a text of
-  // millions of faulty rows must not take the memory); the error record itself follows every
-  // fault. The rest are only counted.
-  static constexpr size_t kListedLimit = 1000;
-  size_t unlistedFaults = 0;
-  size_t unlistedWarnings = 0;
-  // Receives what a fault beyond the limit would have been given.
-  Fault unlisted;
-
-  Fault& recordFault(int32_t number, std::optional<int32_t> position, SourcePlace place = {},
-                     std::string detail = {}, std::optional<int64_t> cell = std::nullopt);
-  // The position a placing method's caller adds to the fault just recorded.
-  void addPosition(int32_t position);
-  void warn(const char* name, std::string message, SourcePlace place, std::vector<Note> notes = {});
-
-  // Remembers that the current row put an item into cell c.
-  void markOrigin(int64_t c);
+  // Remembers that the row at place put an item into cell c.
+  void markOrigin(int64_t c, const SourcePlace& place);
   // Remembers that post-pass rule `rule` put a reduction point into cell c for the item of
   // cell forCell.
   void markAutomatic(int64_t c, char rule, int64_t forCell);
   const CellOrigin* originOf(int64_t c) const;
   // "cell N holds the signal placed by line L", at that row; nothing for a free cell.
   std::optional<Note> occupantNote(int64_t c) const;
-  void addOccupantNote(Fault& f, int64_t c) const;
+  // The notes on what holds each of the cells, for the occupied ones.
+  std::vector<Note> occupantNotes(std::initializer_list<int64_t> cells) const;
   // The row that placed the item of cell c, or an empty place.
   SourcePlace rowOf(int64_t c) const;
 };

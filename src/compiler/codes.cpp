@@ -38,16 +38,12 @@ namespace {
 // The stamp's fault, shown through errore: placed at the row of cell 1's item where there is
 // one, with a note on what holds the slot.
 int32_t slotTaken(Build& b, int32_t number, bool cellSlot) {
-  Fault f;
-  f.number = number;
-  f.place = cellSlot ? b.rowOf(1) : SourcePlace{};
-  f.cell = 1;
   if (cellSlot) {
-    b.addOccupantNote(f, 1);
+    b.diags.errore(
+        {.number = number, .place = b.rowOf(1), .cell = 1, .notes = b.occupantNotes({1})});
   } else {
-    f.detail = "a value was left in record 85";
+    b.diags.errore({.number = number, .cell = 1, .detail = "a value was left in record 85"});
   }
-  b.errore = std::move(f);
   return number;
 }
 

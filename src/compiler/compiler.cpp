@@ -19,7 +19,7 @@ void recover(Build& b, const std::string& detail, SourcePlace place) {
   for (const auto& text : {b.files.lineDescription(), b.files.trainDescription()}) {
     if (b.sources->exists(text)) b.sources->remove(text);
   }
-  b.recordFault(err::PlatformFailure, std::nullopt, std::move(place), detail);
+  b.diags.fault({.number = err::PlatformFailure, .place = std::move(place), .detail = detail});
 }
 
 }  // namespace
@@ -44,15 +44,10 @@ void memorizza_dati(Build& b) {
 
 CompileOutcome compileModel(Build& b) {
   CompileOutcome outcome;
-  b.error.errorNumber = 0;
-  b.error.faults.clear();
-  b.warnings.clear();
+  b.diags.beginBuild();
   b.origins.clear();
-  b.errore.reset();
-  b.row = {};
   b.records.clear();
   memorizza_dati(b);
-  b.row = {};
   if (!b.track.hasCells()) {
     outcome.end = CompileOutcome::End::NoCells;
     return outcome;

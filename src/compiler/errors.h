@@ -1,14 +1,13 @@
 // The error record and the one table of error numbers: what each means, who raises it,
 // whether it records a position and how its cell follows from the row. 14 and 23 are not used.
-// Also the table of warnings, which never touch the error record.
+// Also the table of warnings, which never touch the error record, and the places and notes
+// of the diagnostics.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace sc {
 
@@ -116,41 +115,17 @@ struct SourcePlace {
   bool operator==(const SourcePlace&) const = default;
 };
 
-// A remark attached to a fault or warning, at a place of its own (possibly none).
+// A remark attached to a diagnostic, at a place of its own (possibly none).
 struct Note {
   std::string message;
   SourcePlace place;
 };
 
-// One recorded fault, reported once where it was found. The build keeps them in the order
-// recorded; the error record proper (errorNumber / errorPosition) follows from them.
-struct Fault {
-  int32_t number = 0;
-  std::optional<int32_t> position;  // metres, for the faults that record one
-  SourcePlace place;
-  std::string detail;  // what failed, for platform failures and the like
-  std::optional<int64_t> cell;
-  std::vector<Note> notes;
-  // After a line-reader 15: the position of the train row where that reader stopped, which
-  // the error record then holds in errorPosition.
-  std::optional<int32_t> stopPosition;
-  bool afterFirst = false;  // found by a reading that went on after the first fault
-  uint32_t sequence = 0;    // the order of finding, among faults and warnings
-};
-
-struct Warning {
-  const char* name = "";
-  std::string message;
-  SourcePlace place;
-  std::vector<Note> notes;
-  bool afterFirst = false;
-  uint32_t sequence = 0;
-};
-
+// The error record: the last fault's number (0: none) and the position of the last fault
+// that records one. The diagnostics engine derives it from the faults it makes.
 struct ErrorRecord {
   int32_t errorNumber = 0;
   int32_t errorPosition = 0;
-  std::vector<Fault> faults;
 };
 
 }  // namespace sc

@@ -103,8 +103,9 @@ void RowWatch::field(Build& b, const FieldStream& s, const std::string& field, b
   const std::string lowered = lowerCodePage(field);
   if (afterEnd_ && !afterEndTold_) {
     afterEndTold_ = true;
-    b.warn(warn::AfterEnd,
-           std::string("text after \"[fine]\"; its rows are still read as any other"), s.place());
+    b.diags.warn({.warning = warn::AfterEnd,
+                  .place = s.place(),
+                  .message = "text after \"[fine]\"; its rows are still read as any other"});
   }
   if (isHeader(lowered)) {
     if (lowered == "[fine]") afterEnd_ = true;
@@ -112,7 +113,7 @@ void RowWatch::field(Build& b, const FieldStream& s, const std::string& field, b
       std::string msg = "unknown section header '" + field + "' in the " + textName_;
       if (auto near = closestKeyword(field, sections_)) msg += "; did you mean '" + *near + "'?";
       msg += " The header is passed over.";
-      b.warn(warn::UnknownSection, msg, s.place());
+      b.diags.warn({.warning = warn::UnknownSection, .place = s.place(), .message = msg});
     }
     return;
   }
@@ -125,16 +126,17 @@ void RowWatch::field(Build& b, const FieldStream& s, const std::string& field, b
     msg += "; did you mean '" + *near + "'?";
   }
   msg += " The row is passed over.";
-  b.warn(warn::UnknownKeyword, msg, s.place());
+  b.diags.warn({.warning = warn::UnknownKeyword, .place = s.place(), .message = msg});
 }
 
 void AscendingWatch::row(Build& b, int32_t p, const SourcePlace& place) {
   if (previous_ && p <= previousAt_) {
-    b.warn(warn::NonAscending,
-           std::string(what_) + " at " + std::to_string(p) +
-               " m does not lie beyond the previous one at " + std::to_string(previousAt_) +
-               " m; the rows are taken as they come",
-           place, {Note{std::string("the previous ") + what_ + " row", *previous_}});
+    b.diags.warn({.warning = warn::NonAscending,
+                  .place = place,
+                  .message = std::string(what_) + " at " + std::to_string(p) +
+                             " m does not lie beyond the previous one at " +
+                             std::to_string(previousAt_) + " m; the rows are taken as they come",
+                  .notes = {Note{std::string("the previous ") + what_ + " row", *previous_}}});
   }
   previous_ = place;
   previousAt_ = p;
@@ -143,11 +145,13 @@ void AscendingWatch::row(Build& b, int32_t p, const SourcePlace& place) {
 void watchEncoding(Build& b, const std::string& what, const std::string& text,
                    const SourcePlace& place) {
   if (!looksUtf8(text)) return;
-  b.warn(warn::Utf8,
-         what + " '" + text +
-             "' holds bytes that form UTF-8; the texts are Windows-1252, so each byte is stored "
-             "as a character of its own",
-         place, {Note{"give --input-encoding utf-8 to convert the texts to Windows-1252", {}}});
+  b.diags.warn(
+      {.warning = warn::Utf8,
+       .place = place,
+       .message = what + " '" + text +
+                  "' holds bytes that form UTF-8; the texts are Windows-1252, so each byte is "
+                  "stored as a character of its own",
+       .notes = {Note{"give --input-encoding utf-8 to convert the texts to Windows-1252", {}}}});
 }
 
 }  // namespace sc

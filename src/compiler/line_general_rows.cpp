@@ -108,10 +108,11 @@ class GeneralSection {
       s_.fail("the length " + std::to_string(length) + " leaves the model without cell 1");
     }
     if (firstLengthRow_) {
-      b_.warn(warn::RepeatedLength,
-              "a second length row: the cells are made anew and what the first one made is "
-              "discarded",
-              lengthRow, {Note{"the first length row", *firstLengthRow_}});
+      b_.diags.warn({.warning = warn::RepeatedLength,
+                     .place = lengthRow,
+                     .message = "a second length row: the cells are made anew and what the first "
+                                "one made is discarded",
+                     .notes = {Note{"the first length row", *firstLengthRow_}}});
     } else {
       firstLengthRow_ = lengthRow;
     }

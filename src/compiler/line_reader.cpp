@@ -34,7 +34,7 @@ class LineReader : SourceReader {
     prepareItems();
     if (readItems() == Next::Stopped) return {};
     finish();
-    return LineReading{true, nextBoardTextSlot_};
+    return LineReading{true, nextBoardTextSlot_, endedOutOfRange_};
   }
 
  private:
@@ -49,12 +49,16 @@ class LineReader : SourceReader {
   bool inRange(int32_t p) {
     requireModel();
     if (passesRangeTest(p, b.track.lastCell)) return true;
-    b.recordFault(err::OutOfRange, p, rowPlace);
+    b.diags.fault({.number = err::OutOfRange, .place = rowPlace, .position = p});
     return false;
   }
   // What follows a row that failed the range test: the end of the item loop, or, when the
   // reading recovers, the next row.
-  Next outOfRange() const { return b.recovery ? Next::Continue : Next::EndRows; }
+  Next outOfRange() {
+    if (b.recovery) return Next::Continue;
+    endedOutOfRange_ = true;
+    return Next::EndRows;
+  }
 
   void prepareItems() {
     mountains_ = MountainList{};
@@ -161,10 +165,12 @@ class LineReader : SourceReader {
     double k = containsText(field, "s") ? -*rate : *rate;
     const int64_t end = static_cast<int64_t>(p) + n;
     if (previousCurveRow_ && p < previousCurveEnd_) {
-      b.warn(warn::NonAscending,
-             "curve at " + std::to_string(p) + " m starts before the previous one ends at " +
-                 std::to_string(previousCurveEnd_) + " m; it goes on from there",
-             rowPlace, {Note{"the previous curve row", *previousCurveRow_}});
+      b.diags.warn({.warning = warn::NonAscending,
+                    .place = rowPlace,
+                    .message = "curve at " + std::to_string(p) +
+                               " m starts before the previous one ends at " +
+                               std::to_string(previousCurveEnd_) + " m; it goes on from there",
+                    .notes = {Note{"the previous curve row", *previousCurveRow_}}});
     }
     previousCurveRow_ = rowPlace;
     previousCurveEnd_ = end;
@@ -188,7 +194,7 @@ class LineReader : SourceReader {
     int32_t tipo = s.readNumber();
     if (!inRange(inizio)) return outOfRange();
     memo_montagna(b, mountains_, inizio, fine, tipo);
-    if (!b.recovery && b.error.errorNumber > 0) return stopReading();
+    if (!b.recovery && b.error().errorNumber > 0) return stopReading();
     return Next::Continue;
   }
 
@@ -203,13 +209,11 @@ class LineReader : SourceReader {
     int32_t vcd = s.readNumber();
     int16_t strisced = s.readInt16();
     if (!inRange(posizione)) return outOfRange();
-    memo_indicatori_v_max(b, posizione, vas, vbs, vcs, strisces, vad, vbd, vcd, strisced, rowPlace);
-    if (b.recovery) return Next::Continue;  // a fault of this board is already recorded
-    if (b.error.errorNumber > 0) {
-      b.error.errorPosition = posizione;
-      return stopReading();
+    if (memo_indicatori_v_max(b, posizione, vas, vbs, vcs, strisces, vad, vbd, vcd, strisced,
+                              rowPlace)) {
+      return Next::Continue;
     }
-    return Next::Continue;
+    return b.recovery ? Next::Continue : stopReading();  // the fault is recorded
   }
 
   Next indicationBoardRow() {
@@ -223,7 +227,11 @@ class LineReader : SourceReader {
     TrackCell& cell = b.track.trackCells[static_cast<size_t>(c)];
     if (isOccupied(cell)) {
       if (!b.recovery) b.sources->remove(file);
-      b.addOccupantNote(b.recordFault(err::IndicationBoardOccupied, p, rowPlace, {}, c), c);
+      b.diags.fault({.number = err::IndicationBoardOccupied,
+                     .place = rowPlace,
+                     .position = p,
+                     .cell = c,
+                     .notes = b.occupantNotes({c})});
       return b.recovery ? Next::Continue : Next::Stopped;
     }
     watchEncoding(b, "the board text", field, s.place());
@@ -231,7 +239,7 @@ class LineReader : SourceReader {
       failRow("more than 80 indication boards: record 0 is not a board text");
     }
     cell.kind = CellIndicationBoard;
-    b.markOrigin(c);
+    b.markOrigin(c, rowPlace);
     cell.value1 = static_cast<int16_t>(nextBoardTextSlot_);
     b.records[nextBoardTextSlot_].text = field;
     --nextBoardTextSlot_;
@@ -261,6 +269,7 @@ class LineReader : SourceReader {
   int64_t previousGradient_ = 0;
   int32_t planCursor_ = 2;
   int32_t nextBoardTextSlot_ = kFirstBoardTextSlot;
+  bool endedOutOfRange_ = false;
 };
 
 }  // namespace
@@ -268,8 +277,8 @@ class LineReader : SourceReader {
 LineReading readLineDescription(Build& b) {
   const std::filesystem::path file = b.files.lineDescription();
   if (!b.sources->exists(file)) {
-    b.recordFault(err::NoLineDescription, std::nullopt, SourcePlace{},
-                  file.filename().string() + " is missing");
+    b.diags.fault(
+        {.number = err::NoLineDescription, .detail = file.filename().string() + " is missing"});
     return {};
   }
   return LineReader(b, file, b.sources->read(file)).run();

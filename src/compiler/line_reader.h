@@ -15,6 +15,9 @@ struct LineReading {
   bool trainFollows = false;
   // Record of the next indication-board text: the stations stay below the board texts.
   int32_t nextBoardTextSlot = kFirstBoardTextSlot;
+  // The item loop ended on error 15: the train reader then stops after its first signal or
+  // slowdown row, which gives the error record its position.
+  bool endedOutOfRange = false;
 };
 
 // Reads the line description of b.files into the model. Platform failures are thrown as

@@ -21,18 +21,22 @@ constexpr int32_t kMarkerTypeOffset = 10;
 
 }  // namespace
 
-void memo_segnale(Build& b, int32_t posizione, int32_t& sx, int32_t& s1, int32_t& s2, int32_t& s3,
-                  int32_t& rapp, int32_t& dx, int32_t& d1, int32_t& d2, int32_t& d3,
-                  int32_t& tempo) {
+bool memo_segnale(Build& b, int32_t posizione, int32_t& sx, int32_t& s1, int32_t& s2, int32_t& s3,
+                  int32_t& rapp, int32_t& dx, int32_t& d1, int32_t& d2, int32_t& d3, int32_t& tempo,
+                  const SourcePlace& place) {
   const int64_t c = pointCell(posizione);
   requireCell(b, c, "the signal");
   TrackCell& cell = b.track.trackCells[static_cast<size_t>(c)];
   if (isOccupied(cell)) {
-    b.addOccupantNote(b.recordFault(err::SignalOccupied, std::nullopt, b.row, {}, c), c);
-    return;
+    b.diags.fault({.number = err::SignalOccupied,
+                   .place = place,
+                   .position = posizione,
+                   .cell = c,
+                   .notes = b.occupantNotes({c})});
+    return false;
   }
   cell.kind = CellSignal;
-  b.markOrigin(c);
+  b.markOrigin(c, place);
   cell.value4 = low16(packing::signalHead(rapp, sx, dx));
   cell.value1 = low16(packing::signalAspect(s1, d1));
   cell.value2 = low16(packing::signalAspect(s2, d2));
@@ -47,10 +51,11 @@ void memo_segnale(Build& b, int32_t posizione, int32_t& sx, int32_t& s1, int32_t
     b.track.trackCells[static_cast<size_t>(a)].approachCode =
         low8(packing::signalApproachCode(sx, dx, step));
   }
+  return true;
 }
 
-void memo_rallentamento(Build& b, int32_t x, int32_t& v, int32_t& l, int32_t& f_tt, int32_t f_ta,
-                        int32_t& d_v) {
+bool memo_rallentamento(Build& b, int32_t x, int32_t& v, int32_t& l, int32_t& f_tt, int32_t f_ta,
+                        int32_t& d_v, const SourcePlace& place) {
   auto& cells = b.track.trackCells;
   auto at = [&cells](int64_t i) -> TrackCell& { return cells[static_cast<size_t>(i)]; };
 
@@ -58,33 +63,37 @@ void memo_rallentamento(Build& b, int32_t x, int32_t& v, int32_t& l, int32_t& f_
   if (!warned) f_ta = 0;
   // Each cell is tested against the array where it is first used: the warning and start cells
   // before the end cell is even looked at, the approach cells only after the main items.
-  auto occupied = [&b, &at](int64_t c, int32_t number) {
+  auto occupied = [&](int64_t c, int32_t number) {
     if (!isOccupied(at(c))) return false;
-    b.addOccupantNote(b.recordFault(number, std::nullopt, b.row, {}, c), c);
+    b.diags.fault({.number = number,
+                   .place = place,
+                   .position = x,
+                   .cell = c,
+                   .notes = b.occupantNotes({c})});
     return true;
   };
   const int64_t wc = pointCell(static_cast<double>(x) - kWarningBoardDistance);
   if (warned) {
     requireCell(b, wc, "the slowdown's warning board");
-    if (occupied(wc, err::WarningOccupied)) return;
+    if (occupied(wc, err::WarningOccupied)) return false;
   }
   const int64_t sc = pointCell(x);
   requireCell(b, sc, "the slowdown's start");
-  if (occupied(sc, err::SlowdownStartOccupied)) return;
+  if (occupied(sc, err::SlowdownStartOccupied)) return false;
   const int64_t ec = pointCell(static_cast<double>(x) + static_cast<double>(l));
   requireCell(b, ec, "the slowdown's end");
-  if (occupied(ec, err::SlowdownEndOccupied)) return;
+  if (occupied(ec, err::SlowdownEndOccupied)) return false;
 
   at(ec).kind = CellSlowdownEnd;
-  b.markOrigin(ec);
+  b.markOrigin(ec, place);
   if (d_v != 0) at(ec).value2 = low16(d_v);
   // Start and end in one cell: the cell ends as a start.
   at(sc).kind = CellSlowdownStart;
-  b.markOrigin(sc);
+  b.markOrigin(sc, place);
   if (d_v != 0) at(sc).value2 = low16(d_v);
   if (warned) {
     at(wc).kind = CellSlowdownWarning;
-    b.markOrigin(wc);
+    b.markOrigin(wc, place);
     if (d_v != 0) at(wc).value2 = low16(d_v);
     at(wc).value1 = low16(v);
   }
@@ -93,20 +102,21 @@ void memo_rallentamento(Build& b, int32_t x, int32_t& v, int32_t& l, int32_t& f_
   at(sc).value3 = low16(f_tt);
   at(ec).value3 = low16(f_tt);
 
-  if (f_ta == 0) return;
+  if (f_ta == 0) return true;
   const int64_t h = boundaryCell(static_cast<double>(x) - kWarningBoardDistance);
   for (int64_t j = 0; j < 4; ++j) requireCell(b, h - j, "the slowdown's approach cell");
   for (int64_t j = 0; j < 4; ++j) {
     // The end, start and warning cells written above stay.
-    if (occupied(h - j, err::ApproachOccupied)) return;
+    if (occupied(h - j, err::ApproachOccupied)) return false;
   }
   for (int64_t j = 0; j < 4; ++j) {
     TrackCell& cell = at(h - j);
     cell.kind = CellSlowdownApproach;
-    b.markOrigin(h - j);
+    b.markOrigin(h - j, place);
     cell.value1 = low16(j + 1);
     if (d_v != 0) cell.value2 = low16(j + 1);
   }
+  return true;
 }
 
 void memo_montagna(Build& b, MountainList& mountains, int32_t& inizio, int32_t& fine,
@@ -134,7 +144,7 @@ void memo_montagna(Build& b, MountainList& mountains, int32_t& inizio, int32_t& 
   }
 }
 
-void memo_indicatori_v_max(Build& b, int32_t posizione, const int32_t& vas, const int32_t& vbs,
+bool memo_indicatori_v_max(Build& b, int32_t posizione, const int32_t& vas, const int32_t& vbs,
                            const int32_t& vcs, const int16_t& strisces, const int32_t& vad,
                            const int32_t& vbd, const int32_t& vcd, const int16_t& strisced,
                            const SourcePlace& place) {
@@ -145,8 +155,12 @@ void memo_indicatori_v_max(Build& b, int32_t posizione, const int32_t& vas, cons
   }
   TrackCell& cell = b.track.trackCells[static_cast<size_t>(c)];
   if (isOccupied(cell)) {
-    b.addOccupantNote(b.recordFault(err::SpeedBoardOccupied, posizione, place, {}, c), c);
-    return;
+    b.diags.fault({.number = err::SpeedBoardOccupied,
+                   .place = place,
+                   .position = posizione,
+                   .cell = c,
+                   .notes = b.occupantNotes({c})});
+    return false;
   }
   auto pack = [&place](int32_t left, int32_t right) {
     return narrow<int16_t>(packing::speedPair(left, right), "the speed pair value", place);
@@ -157,11 +171,12 @@ void memo_indicatori_v_max(Build& b, int32_t posizione, const int32_t& vas, cons
   const int16_t value4 =
       narrow<int16_t>(packing::stripeValue(strisces, strisced), "the stripe value", place);
   cell.kind = CellSpeedBoard;
-  b.markOrigin(c);
+  b.markOrigin(c, place);
   cell.value1 = value1;
   cell.value2 = value2;
   cell.value3 = value3;
   cell.value4 = value4;
+  return true;
 }
 
 }  // namespace sc

@@ -70,9 +70,11 @@ class PostPass {
   // a note for each occupied cell among those it could not use.
   void fault(int32_t number, int64_t cellIndex, int64_t itemCell,
              std::initializer_list<int64_t> blocked) {
-    Fault& f = b_.recordFault(number, static_cast<int32_t>(cellToMetres(cellIndex)),
-                              b_.rowOf(itemCell), {}, cellIndex);
-    for (int64_t n : blocked) b_.addOccupantNote(f, n);
+    b_.diags.fault({.number = number,
+                    .place = b_.rowOf(itemCell),
+                    .position = static_cast<int32_t>(cellToMetres(cellIndex)),
+                    .cell = cellIndex,
+                    .notes = b_.occupantNotes(blocked)});
   }
 
   // Rule A: every signal in the 20 cells before the warning board in cell i gets a reduction

@@ -14,7 +14,6 @@ SourceReader::SourceReader(Build& build, std::filesystem::path path, std::string
 const std::string& SourceReader::readKeyword() {
   field = s.readText();
   rowPlace = s.place();
-  b.row = rowPlace;
   return field;
 }
 
@@ -25,13 +24,13 @@ Next SourceReader::stopReading() {
 
 Next SourceReader::stopReading(int32_t number, std::optional<int32_t> position) {
   b.sources->remove(file);
-  b.recordFault(number, position, rowPlace);
+  b.diags.fault({.number = number, .place = rowPlace, .position = position});
   return Next::Stopped;
 }
 
 Next SourceReader::rowFault(int32_t number, std::optional<int32_t> position) {
   if (!b.recovery) return stopReading(number, position);
-  b.recordFault(number, position, rowPlace);
+  b.diags.fault({.number = number, .place = rowPlace, .position = position});
   return Next::Continue;
 }
 
@@ -49,8 +48,9 @@ void SourceReader::requireCell(int64_t cell, const char* what) const {
 }
 
 void SourceReader::recordPlatformFailure(const PlatformFailure& f) {
-  Fault& fault = b.recordFault(err::PlatformFailure, std::nullopt, f.place(), f.what());
-  if (fault.place.file.empty()) fault.place = rowPlace;
+  b.diags.fault({.number = err::PlatformFailure,
+                 .place = f.place().file.empty() ? rowPlace : f.place(),
+                 .detail = f.what()});
 }
 
 }  // namespace sc

@@ -22,7 +22,8 @@ class TrainReader : SourceReader {
               const LineReading& line)
       : SourceReader(build, std::move(path), std::move(content),
                      RowWatch{trainKeywords(), trainSections(), "train description"}),
-        stationsBelow_(std::min(line.nextBoardTextSlot, kFirstBoardTextSlot)) {}
+        stationsBelow_(std::min(line.nextBoardTextSlot, kFirstBoardTextSlot)),
+        lineEndedOutOfRange_(line.endedOutOfRange) {}
 
   void run() {
     if (findGeneralSection()) {
@@ -147,11 +148,11 @@ class TrainReader : SourceReader {
     int32_t posizione = v[0];
     if (!inRange(posizione)) return outOfRange(posizione);
     signalRows_.row(b, posizione, rowPlace);
-    const size_t faults = b.faultCount;
-    placing([&] {
-      memo_segnale(b, posizione, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]);
+    const bool placed = placing([&] {
+      return memo_segnale(b, posizione, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
+                          rowPlace);
     });
-    return afterPlacing(faults, posizione);
+    return afterPlacing(placed, posizione);
   }
 
   Next slowdownRow() {
@@ -159,9 +160,9 @@ class TrainReader : SourceReader {
     for (int32_t& value : v) value = s.readNumber();
     const int32_t x = v[0];
     if (!inRange(x)) return outOfRange(x);
-    const size_t faults = b.faultCount;
-    placing([&] { memo_rallentamento(b, x, v[1], v[2], v[3], v[4], v[5]); });
-    return afterPlacing(faults, x);
+    const bool placed =
+        placing([&] { return memo_rallentamento(b, x, v[1], v[2], v[3], v[4], v[5], rowPlace); });
+    return afterPlacing(placed, x);
   }
 
   Next reductionRow() {
@@ -172,10 +173,14 @@ class TrainReader : SourceReader {
     requireCell(c, "the reduction point");
     TrackCell& cell = cellAt(c);
     if (isOccupied(cell)) {
-      b.addOccupantNote(b.recordFault(err::ReductionOccupied, p, rowPlace, {}, c), c);
+      b.diags.fault({.number = err::ReductionOccupied,
+                     .place = rowPlace,
+                     .position = p,
+                     .cell = c,
+                     .notes = b.occupantNotes({c})});
       return stopped();
     }
-    b.markOrigin(c);
+    b.markOrigin(c, rowPlace);
     if (r <= 0) {
       cell.kind = CellReductionPointNoValue;
     } else {
@@ -272,7 +277,7 @@ class TrainReader : SourceReader {
       requireCell(c, "the station's stop");
       TrackCell& cell = cellAt(c);  // written whatever it holds
       cell.kind = CellStationStop;
-      b.markOrigin(c);
+      b.markOrigin(c, rowPlace);
       cell.value1 = low16(k);
     }
     return Next::Continue;
@@ -295,10 +300,10 @@ class TrainReader : SourceReader {
     for (int index : {kRecordKmThree, kRecordKmTwo, kRecordKmOne}) {
       const ScenarioRecord& r = b.records[index];
       if (r.start % kMetresPerCell != 0 || r.end % kMetresPerCell != 0) {
-        b.recordFault(err::KmReferenceNotMultiple, std::nullopt, {},
-                      "kilometre reference in record " + std::to_string(index) +
-                          " has a start or end that is not a multiple of " +
-                          std::to_string(kMetresPerCell));
+        b.diags.fault({.number = err::KmReferenceNotMultiple,
+                       .detail = "kilometre reference in record " + std::to_string(index) +
+                                 " has a start or end that is not a multiple of " +
+                                 std::to_string(kMetresPerCell)});
         break;
       }
     }
@@ -309,7 +314,7 @@ class TrainReader : SourceReader {
   bool inRange(int32_t p) const { return passesRangeTest(p, b.track.lastCell); }
 
   Next outOfRange(int32_t p) {
-    b.recordFault(err::OutOfRange, p, rowPlace);
+    b.diags.fault({.number = err::OutOfRange, .place = rowPlace, .position = p});
     return b.recovery ? recovered() : Next::EndRows;
   }
 
@@ -318,11 +323,11 @@ class TrainReader : SourceReader {
   // every later station would repeat.
   Next stopAtRow(int32_t number, std::optional<int32_t> position,
                  std::optional<SourcePlace> at = std::nullopt) {
-    b.recordFault(number, position, at ? *at : rowPlace);
+    b.diags.fault({.number = number, .place = at ? *at : rowPlace, .position = position});
     return stopped();
   }
   Next stopped() {
-    if (b.recovery && b.error.errorNumber != err::StationsReachBoards) return recovered();
+    if (b.recovery && b.error().errorNumber != err::StationsReachBoards) return recovered();
     if (!b.recovery) b.sources->remove(file);
     return Next::Stopped;
   }
@@ -331,23 +336,17 @@ class TrainReader : SourceReader {
     return Next::Continue;
   }
 
-  // After a signal or slowdown row: a fault the placing method recorded gets the row's
-  // position and stops the reading. An error left by the line reader (15) stops it as well,
-  // with this row's position, but it is no fault of this row: it becomes a note on that error.
-  Next afterPlacing(size_t faultsBefore, int32_t position) {
-    if (b.faultCount > faultsBefore) {
-      b.addPosition(position);
-      return stopped();
-    }
-    if (b.error.errorNumber <= 0 || b.recovery) return Next::Continue;
-    b.error.errorPosition = position;
-    if (!b.error.faults.empty() && b.unlistedFaults == 0) {
-      b.error.faults.back().stopPosition = position;
-      b.error.faults.back().notes.push_back(
-          Note{"the train description was read up to line " + std::to_string(rowPlace.line) +
-                   ", where the first signal or slowdown row stops it",
-               rowPlace});
-    }
+  // After a signal or slowdown row: a fault of the placing method stops the reading. When
+  // the line reading ended on error 15, the first such row stops it as well, with this row's
+  // position in the error record; it is no fault of this row, so it becomes a note on the 15.
+  Next afterPlacing(bool placed, int32_t position) {
+    if (!placed) return stopped();
+    if (!lineEndedOutOfRange_ || b.recovery) return Next::Continue;
+    b.diags.stopAfterOutOfRange(
+        position,
+        Note{"the train description was read up to line " + std::to_string(rowPlace.line) +
+                 ", where the first signal or slowdown row stops it",
+             rowPlace});
     b.sources->remove(file);
     return Next::Stopped;
   }
@@ -356,9 +355,9 @@ class TrainReader : SourceReader {
 
   // A placing method's platform failure is reported at the row.
   template <class F>
-  void placing(F&& place) {
+  bool placing(F&& place) {
     try {
-      place();
+      return place();
     } catch (const PlatformFailure& f) {
       if (!f.place().file.empty()) throw;
       failRow(f.what());
@@ -375,6 +374,7 @@ class TrainReader : SourceReader {
   int64_t adhesionCursor_ = 0;
   int32_t stationIndex_ = kFirstStationIndex;
   const int32_t stationsBelow_;  // the lowest record of the board texts, or the general ones
+  const bool lineEndedOutOfRange_;
 };
 
 }  // namespace

@@ -37,7 +37,7 @@ MemoryCompile compileInMemory(const Identity& id, const std::string& line, const
   const CompileOutcome outcome = compileModel(b);
   r.end = outcome.end;
   r.erroreNumber = outcome.erroreNumber;
-  r.errorNumber = b.error.errorNumber;
+  r.errorNumber = b.error().errorNumber;
   r.model = compiledModelOf(b);
   return r;
 }

@@ -10,24 +10,25 @@ void errore(Platform& platform, const std::string& number) {
   platform.messageBox(" Errore n. " + number);
 }
 
-std::string describeErrorRecord(const ErrorRecord& record) {
+std::string describeErrorRecord(const DiagnosticsEngine& diags) {
+  const ErrorRecord& record = diags.record();
+  const Diagnostic* last = diags.lastFault();
   std::string line = "error " + std::to_string(record.errorNumber);
   // The position the record holds, when the last fault wrote one (after a line-reader 15
   // that is where the train reader stopped).
-  if (!record.faults.empty() && record.faults.back().position) {
+  if (last != nullptr && last->position) {
     line += " at " + std::to_string(record.errorPosition) + " m";
   }
   line += ": ";
   line += errorMeaning(record.errorNumber);
-  if (!record.faults.empty() && !record.faults.back().detail.empty()) {
-    line += " (" + record.faults.back().detail + ")";
-  }
+  if (last != nullptr && !last->detail.empty()) line += " (" + last->detail + ")";
   return line;
 }
 
 int exitStatusOf(const Build& b) {
-  if (b.errore) return kExitErrore;
-  return b.error.errorNumber != 0 ? kExitFaultRecorded : kExitClean;
+  if (b.diags.stampMessage() != nullptr) return kExitErrore;
+  if (b.error().errorNumber != 0 || b.diags.warningErrors() > 0) return kExitFaultRecorded;
+  return kExitClean;
 }
 
 void printFileError(std::ostream& err, const std::filesystem::path& file,
@@ -50,7 +51,7 @@ int runDefaultBuild(Platform& platform, const std::filesystem::path& folder, std
     if (outcome.end == CompileOutcome::End::Errore) {
       errore(platform, std::to_string(outcome.erroreNumber));
     } else if (status == kExitFaultRecorded) {
-      err << "scenario-compactor: " << describeErrorRecord(build.error) << "\n";
+      err << "scenario-compactor: " << describeErrorRecord(build.diags) << "\n";
     }
   } catch (const FileError& e) {
     printFileError(err, e);

@@ -19,10 +19,11 @@ inline constexpr const char* kTrainNumber = "565";
 // Shows " Errore n. " followed by the number in a modal box; the caller then ends the program.
 void errore(Platform& platform, const std::string& number);
 
-// One line on the error record: number, position where it has one, meaning.
-std::string describeErrorRecord(const ErrorRecord& record);
+// One line on the error record: number, position where the last fault has one, meaning.
+std::string describeErrorRecord(const DiagnosticsEngine& diags);
 
-// The exit status a compile ends with: errore, a fault in the record, or clean.
+// The exit status a compile ends with: errore, a fault in the record or a warning made an
+// error, or clean.
 int exitStatusOf(const Build& b);
 
 // The one line that says a file could not be read or written: the file, then the reason.

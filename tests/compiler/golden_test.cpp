@@ -98,7 +98,7 @@ void expectFixture(const std::string& name, int32_t buildFlag, int32_t errorNumb
   fs::copy_file(fixtures / (name + "_1-.txt"), b.files.trainDescription());
   CompileOutcome outcome = memorizza_percorso(b);
   ASSERT_EQ(outcome.end, CompileOutcome::End::Written);
-  EXPECT_EQ(b.error.errorNumber, errorNumber);
+  EXPECT_EQ(b.error().errorNumber, errorNumber);
   for (const fs::path& f : outcome.written) {
     expectDigest(f.filename().string() + (buildFlag == 0 ? " (no plan)" : ""), test::slurp(f));
   }

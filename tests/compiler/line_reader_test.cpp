@@ -57,8 +57,8 @@ struct Reader {
   }
   bool lineFileLeft() const { return fileExists(b.files.lineDescription()); }
   const TrackCell& cell(int64_t i) const { return b.track.trackCells.at(static_cast<size_t>(i)); }
-  int32_t error() const { return b.error.errorNumber; }
-  const Fault& lastFault() const { return b.error.faults.back(); }
+  int32_t error() const { return b.error().errorNumber; }
+  const Diagnostic& lastFault() const { return *b.diags.lastFault(); }
   const TrackPlan& plan() const { return *b.track.trackPlan; }
 };
 
@@ -522,7 +522,7 @@ TEST(LineReader, SpeedBoardsArePackedAndRefusedOnOccupiedCells) {
       "pendenza, 2000, 6",
   })));
   EXPECT_EQ(r.error(), err::SpeedBoardOccupied);
-  EXPECT_EQ(r.b.error.errorPosition, 1075);
+  EXPECT_EQ(r.b.error().errorPosition, 1075);
   EXPECT_EQ(r.lastFault().position, 1075);
   EXPECT_EQ(r.lastFault().place.line, 6);
   EXPECT_FALSE(r.lineFileLeft());
@@ -566,7 +566,7 @@ TEST(LineReader, IndicationBoardOnASpeedBoardIs6) {
       "cartello_indicatore, 4010, (Km 4+010)",
   })));
   EXPECT_EQ(r.error(), err::IndicationBoardOccupied);
-  EXPECT_EQ(r.b.error.errorPosition, 4010);
+  EXPECT_EQ(r.b.error().errorPosition, 4010);
   EXPECT_EQ(r.lastFault().place.line, 5);
   EXPECT_EQ(r.cell(81).kind, CellSpeedBoard);
   EXPECT_EQ(r.b.records[80].text, "");
@@ -601,7 +601,7 @@ TEST(LineReader, RangeFaultEndsTheItemLoopAndTheTailsFollow) {
                                  "pendenza, 3000, 4", "cartello_indicatore, 5000, X"})))
         << row;
     EXPECT_EQ(r.error(), err::OutOfRange) << row;
-    EXPECT_EQ(r.b.error.errorPosition, 16901) << row;
+    EXPECT_EQ(r.b.error().errorPosition, 16901) << row;
     EXPECT_EQ(r.lastFault().place.line, 6) << row;
     EXPECT_FALSE(r.lineFileLeft()) << row;
     EXPECT_EQ(r.cell(40).gradientCode, 106) << row;

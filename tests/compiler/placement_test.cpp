@@ -37,7 +37,7 @@ class Placement : public ::testing::Test {
 
 TEST_F(Placement, SignalCellPackedValuesAndApproachCodes) {
   signal(113050, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(cellsOfKind(CellSignal), std::vector<int>{2262});
   const TrackCell& c = cell(2262);
   EXPECT_EQ(c.value1, 40);
@@ -86,7 +86,7 @@ TEST_F(Placement, SignalOnTunnelMarkerIsPlacedOnStationStopIsRefused) {
   cell(2262).kind = CellTunnelMarker;
   cell(2262).mountainType = 1;
   signal(113050, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(cell(2262).kind, CellSignal);
   EXPECT_EQ(cell(2262).mountainType, 1);
 
@@ -96,8 +96,8 @@ TEST_F(Placement, SignalOnTunnelMarkerIsPlacedOnStationStopIsRefused) {
   cell(2260).approachCode = 82;
   const auto before = b.track.trackCells;
   signal(113050, 2, 4, 0, 0, 0, 0, 0, 0, 0, 100);
-  EXPECT_EQ(b.error.errorNumber, err::SignalOccupied);
-  EXPECT_EQ(b.error.errorPosition, 0);  // the caller records the position
+  EXPECT_EQ(b.error().errorNumber, err::SignalOccupied);
+  EXPECT_EQ(b.error().errorPosition, 113050);  // recorded whole where it is found
   EXPECT_TRUE(b.track.trackCells == before);
 }
 
@@ -119,7 +119,7 @@ TEST_F(Placement, SignalOutsideTheCellsIsAPlatformFailure) {
 
 TEST_F(Placement, SlowdownAt180950) {
   slowdown(180950, 40, 200, 0, 1, 40);
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(cellsOfKind(CellSlowdownWarning), std::vector<int>{3596});
   EXPECT_EQ(cellsOfKind(CellSlowdownStart), std::vector<int>{3620});
   EXPECT_EQ(cellsOfKind(CellSlowdownEnd), std::vector<int>{3624});
@@ -139,7 +139,7 @@ TEST_F(Placement, SlowdownWithoutSpeedChangeOrApproach) {
   cell(6499).kind = CellTunnelMarker;  // start cell: free for a slowdown
   cell(6499).value2 = 0;
   slowdown(324900, 60, 200, 1, 0, 0);
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(cellsOfKind(CellSlowdownWarning), std::vector<int>{6475});
   EXPECT_EQ(cellsOfKind(CellSlowdownStart), std::vector<int>{6499});
   EXPECT_EQ(cellsOfKind(CellSlowdownEnd), std::vector<int>{6503});
@@ -152,7 +152,7 @@ TEST_F(Placement, SlowdownWithoutSpeedChangeOrApproach) {
 
 TEST_F(Placement, WarningAndApproachOnlyBeyond1500) {
   slowdown(1500, 50, 200, 0, 1, 0);
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_TRUE(cellsOfKind(CellSlowdownWarning).empty());
   EXPECT_TRUE(cellsOfKind(CellSlowdownApproach).empty());
   EXPECT_EQ(cellsOfKind(CellSlowdownStart), std::vector<int>{31});
@@ -183,11 +183,11 @@ TEST_F(Placement, OccupiedMainCellsWriteNothing) {
                {3624, err::SlowdownEndOccupied}};
   for (const Case& k : cases) {
     b.track.create(358000, 0);
-    b.error.errorNumber = 0;
+    b.diags.beginBuild();
     cell(k.occupied).kind = CellSignal;
     const auto before = b.track.trackCells;
     slowdown(180950, 40, 200, 0, 1, 40);
-    EXPECT_EQ(b.error.errorNumber, k.error) << k.occupied;
+    EXPECT_EQ(b.error().errorNumber, k.error) << k.occupied;
     EXPECT_TRUE(b.track.trackCells == before) << k.occupied;
   }
 }
@@ -195,7 +195,7 @@ TEST_F(Placement, OccupiedMainCellsWriteNothing) {
 TEST_F(Placement, OccupiedApproachCellLeavesTheMainCellsWritten) {
   cell(3593).kind = CellReductionPoint;
   slowdown(180950, 40, 200, 0, 1, 40);
-  EXPECT_EQ(b.error.errorNumber, err::ApproachOccupied);
+  EXPECT_EQ(b.error().errorNumber, err::ApproachOccupied);
   EXPECT_EQ(cell(3596).kind, CellSlowdownWarning);
   EXPECT_EQ(cell(3620).kind, CellSlowdownStart);
   EXPECT_EQ(cell(3624).kind, CellSlowdownEnd);
@@ -207,7 +207,7 @@ TEST_F(Placement, SlowdownEndOutsideTheCellsIsAPlatformFailure) {
   const auto before = b.track.trackCells;
   EXPECT_THROW(slowdown(360000, 40, 5000, 0, 1, 40), PlatformFailure);  // end cell 7301
   EXPECT_TRUE(b.track.trackCells == before);
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
 }
 
 }  // namespace

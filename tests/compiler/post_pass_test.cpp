@@ -45,7 +45,9 @@ class PostPassTest : public ::testing::Test {
   }
   std::vector<int32_t> faultNumbers() {
     std::vector<int32_t> out;
-    for (const Fault& f : b.error.faults) out.push_back(f.number);
+    for (const Diagnostic& d : b.diags.listed()) {
+      if (isFault(d)) out.push_back(d.number);
+    }
     return out;
   }
 
@@ -77,7 +79,7 @@ TEST_F(PostPassTest, SignalBeforeBoardGetsAPointInTheCellBeforeIt) {
   postPass(b);
   EXPECT_EQ(automaticPoints(), (Cells{24}));
   EXPECT_EQ(cell(23).kind, CellFree);
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(cell(25).kind, CellSignal);
   EXPECT_EQ(cell(30).kind, CellSlowdownWarning);
 }
@@ -120,7 +122,7 @@ TEST_P(ExistingReductionPoint, IsCappedOnlyWhenNoCellIsFree) {
   EXPECT_EQ(cells[23].kind, c.expectKind23);
   EXPECT_EQ(cells[23].value1, c.expect23);
   EXPECT_EQ(cells[22].kind, CellFree);
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,12 +147,13 @@ TEST_F(PostPassTest, BlockedSignalRecordsError11AndTheLookBackGoesOn) {
   block(23);
   put(15, CellSignal, 11);
   postPass(b);
-  EXPECT_EQ(b.error.errorNumber, err::SignalNoPoint);
-  EXPECT_EQ(b.error.errorPosition, 1250);
-  ASSERT_EQ(b.error.faults.size(), 1u);
-  ASSERT_TRUE(b.error.faults[0].position);
-  EXPECT_EQ(*b.error.faults[0].position, 1250);
-  EXPECT_TRUE(b.error.faults[0].place.file.empty());
+  EXPECT_EQ(b.error().errorNumber, err::SignalNoPoint);
+  EXPECT_EQ(b.error().errorPosition, 1250);
+  ASSERT_EQ(faultNumbers().size(), 1u);
+  const Diagnostic& fault = b.diags.listed()[0];
+  ASSERT_TRUE(fault.position);
+  EXPECT_EQ(*fault.position, 1250);
+  EXPECT_TRUE(fault.place.file.empty());
   EXPECT_EQ(automaticPoints(), (Cells{14}));  // the signal further back is still served
   EXPECT_EQ(cell(24).value1, 2828);
   EXPECT_EQ(cell(23).value1, 2828);
@@ -230,7 +233,7 @@ TEST_P(Bands, DependOnTheStartCell) {
     }
   }
   EXPECT_EQ(got, c.points) << "start " << c.start;
-  EXPECT_EQ(b.error.errorNumber, 0) << "start " << c.start;
+  EXPECT_EQ(b.error().errorNumber, 0) << "start " << c.start;
 }
 
 INSTANTIATE_TEST_SUITE_P(PostPassTest, Bands,
@@ -250,7 +253,7 @@ TEST_F(PostPassTest, BandTakesTheFirstFreeCellOfItsThree) {
   block(48);
   postPass(b);
   EXPECT_EQ(automaticPoints(), (Cells{42, 47, 54}));
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
 }
 
 TEST_F(PostPassTest, FullBandRecordsError12AndTheOtherBandsStillGetPoints) {
@@ -259,8 +262,8 @@ TEST_F(PostPassTest, FullBandRecordsError12AndTheOtherBandsStillGetPoints) {
   block(48);
   block(47);
   postPass(b);
-  EXPECT_EQ(b.error.errorNumber, err::BandNotFree);
-  EXPECT_EQ(b.error.errorPosition, 3000);
+  EXPECT_EQ(b.error().errorNumber, err::BandNotFree);
+  EXPECT_EQ(b.error().errorPosition, 3000);
   EXPECT_EQ(automaticPoints(), (Cells{42, 55}));
 }
 
@@ -270,7 +273,7 @@ TEST_F(PostPassTest, SlowSlowdownGetsPointsEveryEightCells) {
   slowdown(100, 120, 40);
   postPass(b);
   EXPECT_EQ(automaticPoints(), (Cells{82, 89, 95, 108, 116}));
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
 }
 
 struct SpeedCase {
@@ -314,7 +317,7 @@ TEST_P(PointsFollow, ThePointActuallyPlaced) {
   postPass(b);
   Cells got = pointsBetween(101, 120);
   EXPECT_EQ(got, c.points) << c.name;
-  EXPECT_EQ(b.error.errorNumber, 0) << c.name;
+  EXPECT_EQ(b.error().errorNumber, 0) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(PostPassTest, PointsFollow,
@@ -330,8 +333,8 @@ TEST_F(PostPassTest, NoFreeCellInsideRecordsError13AndNoFurtherPoint) {
   block(108);
   block(109);
   postPass(b);
-  EXPECT_EQ(b.error.errorNumber, err::SlowdownNoPoint);
-  EXPECT_EQ(b.error.errorPosition, 5400);
+  EXPECT_EQ(b.error().errorNumber, err::SlowdownNoPoint);
+  EXPECT_EQ(b.error().errorPosition, 5400);
   for (int n = 101; n < 130; ++n) EXPECT_FALSE(isPoint(n)) << n;
 }
 
@@ -350,7 +353,7 @@ TEST_F(PostPassTest, EndCellAndTheCellBeforeTakenPutsThePointJustAfterTheEnd) {
   postPass(b);
   EXPECT_TRUE(isPoint(109));
   EXPECT_EQ(cell(108).kind, CellSlowdownEnd);
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
 }
 
 TEST_F(PostPassTest, WalkWithoutEndStopsAtLastCell) {
@@ -359,7 +362,7 @@ TEST_F(PostPassTest, WalkWithoutEndStopsAtLastCell) {
   postPass(b);
   EXPECT_EQ(b.track.trackCells.size(), 141u);
   EXPECT_TRUE(isPoint(133));
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
 }
 
 TEST_F(PostPassTest, PointDueAtLastCellWithNoRoomRecordsError13) {
@@ -369,8 +372,8 @@ TEST_F(PostPassTest, PointDueAtLastCellWithNoRoomRecordsError13) {
   block(139);
   postPass(b);
   EXPECT_EQ(b.track.trackCells.size(), 141u);
-  EXPECT_EQ(b.error.errorNumber, err::SlowdownNoPoint);
-  EXPECT_EQ(b.error.errorPosition, 7000);
+  EXPECT_EQ(b.error().errorNumber, err::SlowdownNoPoint);
+  EXPECT_EQ(b.error().errorPosition, 7000);
   for (int n = 133; n <= 140; ++n) EXPECT_FALSE(isPoint(n)) << n;
 }
 
@@ -387,7 +390,7 @@ TEST_F(PostPassTest, StartAtTheLastVisitedCellIsWalkedSafely) {
   put(140, CellSlowdownStart, 40);
   put(137, CellSignal, 11);
   postPass(b);
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(automaticPoints(), (Cells{120, 127, 133}));  // only the bands of 138
 }
 
@@ -414,9 +417,9 @@ TEST_P(PointAfterTheEnd, StandsBeforeTheFirstSignal) {
   Cells expected;
   if (c.expectPoint >= 0) expected.push_back(c.expectPoint);
   EXPECT_EQ(got, expected) << c.name;
-  EXPECT_EQ(b.error.errorNumber, c.error) << c.name;
+  EXPECT_EQ(b.error().errorNumber, c.error) << c.name;
   if (c.error != 0) {
-    EXPECT_EQ(b.error.errorPosition, 6000) << c.name;
+    EXPECT_EQ(b.error().errorPosition, 6000) << c.name;
   }
 }
 
@@ -465,8 +468,8 @@ TEST_F(PostPassTest, LaterFaultOverwritesTheRecordAndAllAreKept) {
   block(53);
   postPass(b);
   EXPECT_EQ(faultNumbers(), (std::vector<int32_t>{err::SignalNoPoint, err::BandNotFree}));
-  EXPECT_EQ(b.error.errorNumber, err::BandNotFree);
-  EXPECT_EQ(b.error.errorPosition, 3000);
+  EXPECT_EQ(b.error().errorNumber, err::BandNotFree);
+  EXPECT_EQ(b.error().errorPosition, 3000);
 }
 
 TEST_F(PostPassTest, NeverOverwritesAPlacedItem) {
@@ -482,14 +485,14 @@ TEST_F(PostPassTest, NeverOverwritesAPlacedItem) {
   EXPECT_EQ(faultNumbers(),
             (std::vector<int32_t>{err::SignalNoPoint, err::BandNotFree, err::BandNotFree,
                                   err::BandNotFree, err::SlowdownNoPoint, err::SlowdownNoPoint}));
-  EXPECT_EQ(b.error.errorPosition, 6000);
+  EXPECT_EQ(b.error().errorPosition, 6000);
 }
 
 TEST_F(PostPassTest, BuildWithoutCellsIsLeftAlone) {
   Build empty("", "Scenario", "1", 0);
   postPass(empty);
   EXPECT_FALSE(empty.track.hasCells());
-  EXPECT_EQ(empty.error.errorNumber, 0);
+  EXPECT_EQ(empty.error().errorNumber, 0);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(Regression, RepeatedLengthRowsLeaveTheLastRowsModel) {
   CompileOutcome outcome = memorizza_percorso(b);
 
   ASSERT_EQ(outcome.end, CompileOutcome::End::Written);
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(b.records.routeLength(), 20000);
   EXPECT_EQ(b.track.trackCells.size(), static_cast<size_t>(lastCellOf(20000)) + 1);
   ASSERT_TRUE(b.track.trackPlan);
@@ -59,7 +59,7 @@ TEST(Regression, StopAfterTheLengthRowWritesAnEmptyPlan) {
   CompileOutcome outcome = memorizza_percorso(b);
 
   ASSERT_EQ(outcome.end, CompileOutcome::End::Written);
-  EXPECT_EQ(b.error.errorNumber, err::RepetitionStart);
+  EXPECT_EQ(b.error().errorNumber, err::RepetitionStart);
   EXPECT_EQ(readFile(b.files.planFile()), std::string(4u * (modelLengthOf(1000) + 1), '\0'));
 }
 

@@ -27,6 +27,19 @@ class TrainReader : public ::testing::Test {
     readTrainDescription(b, line);
   }
   bool trainTextLeft() const { return fileExists(b.files.trainDescription()); }
+  std::vector<Diagnostic> faults() const {
+    std::vector<Diagnostic> out;
+    for (const Diagnostic& d : b.diags.listed()) {
+      if (isFault(d)) out.push_back(d);
+    }
+    return out;
+  }
+  // An earlier build left p in errorPosition, which no build clears.
+  void positionLeftAt(int32_t p) {
+    b.diags = {};
+    b.diags.fault({.number = err::SignalOccupied, .position = p});
+    b.diags.beginBuild();
+  }
   TrackCell& cell(int i) { return b.track.trackCells.at(static_cast<size_t>(i)); }
 
   test::TempDir dir;
@@ -41,7 +54,7 @@ TEST_F(TrainReader, GeneralRowsAndTheFileIsDeleted) {
   read({"[generale]", "numero vetture,    14", "percentuale massa frenata,    130",
         "sabbia,    200", "orologio,    12              59            30 ", "[aderenze]", "[fine]",
         ""});
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(b.records.coachCount(), 14);
   EXPECT_EQ(b.records.brakedMassPercent(), 130);
   EXPECT_EQ(b.records.sand(), 200);
@@ -64,7 +77,7 @@ TEST_F(TrainReader, NothingIsReadBeforeGeneralOrWithoutIt) {
     EXPECT_EQ(b.records.sand(), 0);
     EXPECT_EQ(b.records.coachCount(), 0);
     EXPECT_FALSE(trainTextLeft());
-    EXPECT_EQ(b.error.errorNumber, err::KmReferenceNotMultiple);  // the final step ran
+    EXPECT_EQ(b.error().errorNumber, err::KmReferenceNotMultiple);  // the final step ran
   }
 }
 
@@ -100,7 +113,7 @@ TEST_F(TrainReader, TheLastFieldIsNeverProcessed) {
   test::spit(b.files.trainDescription(), "[generale]\r\nsabbia, 7\r\nvetture");
   readTrainDescription(b);
   EXPECT_EQ(b.records.sand(), 7);
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
 
   // A row whose values end the text is read.
   test::spit(b.files.trainDescription(), "[generale]\r\nsabbia, 8");
@@ -110,7 +123,7 @@ TEST_F(TrainReader, TheLastFieldIsNeverProcessed) {
 
 TEST_F(TrainReader, SpeedRowsTakeEffectFromTheirOwnPosition) {
   read({"[generale]", "velocita,       0,   115", "Velocita,  129340,    70", "[fine]", ""});
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(cell(0).speedStep, 23);
   EXPECT_EQ(cell(2586).speedStep, 23);  // 129340 / 50 = 2586.8 -> 2587
   EXPECT_EQ(cell(2587).speedStep, 14);
@@ -135,15 +148,15 @@ TEST_F(TrainReader, StretchCursorsWriteAtLeastOneCellPerRow) {
 TEST_F(TrainReader, RangeTestEndsTheReadingWithTheFinalStep) {
   // lastCell 7300: (p + 100) / 50 may reach 7300.
   read({"[generale]", "velocita, 0, 100", "velocita, 364900, 50", "sabbia, 1", ""});
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(b.records.sand(), 1);
 
   b.records.clear();
   read({"[generale]", "velocita, 0, 100", "aderenza, 364901, 50", "sabbia, 1", ""});
-  EXPECT_EQ(b.error.errorNumber, err::OutOfRange);
-  EXPECT_EQ(b.error.errorPosition, 364901);
-  EXPECT_EQ(b.error.faults.back().place.line, 3);
-  EXPECT_EQ(b.error.faults.back().place.column, 1);
+  EXPECT_EQ(b.error().errorNumber, err::OutOfRange);
+  EXPECT_EQ(b.error().errorPosition, 364901);
+  EXPECT_EQ(b.diags.lastFault()->place.line, 3);
+  EXPECT_EQ(b.diags.lastFault()->place.column, 1);
   EXPECT_EQ(b.records.sand(), 0);      // the rest is not read
   EXPECT_EQ(cell(100).speedStep, 20);  // the tails are written
   EXPECT_FALSE(trainTextLeft());
@@ -151,7 +164,7 @@ TEST_F(TrainReader, RangeTestEndsTheReadingWithTheFinalStep) {
 
 TEST_F(TrainReader, SignalRowsArePlaced) {
   read({"[generale]", "[segnali]", "", kSignal113050, kSignal118650, "[fine]", ""});
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(cell(2262).kind, CellSignal);
   EXPECT_EQ(cell(2262).value1, 40);
   EXPECT_EQ(cell(2260).approachCode, 61);
@@ -163,9 +176,9 @@ TEST_F(TrainReader, SignalRowsArePlaced) {
 TEST_F(TrainReader, OccupiedSignalCellStopsTheReading) {
   cell(2262).kind = CellStationStop;
   read({"[generale]", "velocita, 0, 100", "", kSignal113050, "sabbia, 3", ""});
-  EXPECT_EQ(b.error.errorNumber, err::SignalOccupied);
-  EXPECT_EQ(b.error.errorPosition, 113050);
-  EXPECT_EQ(b.error.faults.back().place.line, 4);
+  EXPECT_EQ(b.error().errorNumber, err::SignalOccupied);
+  EXPECT_EQ(b.error().errorPosition, 113050);
+  EXPECT_EQ(b.diags.lastFault()->place.line, 4);
   EXPECT_EQ(b.records.sand(), 0);
   EXPECT_EQ(cell(100).speedStep, 0);  // no final step
   EXPECT_FALSE(trainTextLeft());
@@ -176,14 +189,20 @@ TEST_F(TrainReader, ErrorLeftByTheLineReaderStopsAfterTheFirstSignalOrSlowdown) 
        {kSignal113050, std::string("rallentamento, 113050, 40, 200, 0, 0, 40")}) {
     b.track.create(358000, 0);
     b.records.clear();
-    b.error.errorNumber = err::OutOfRange;
-    b.error.errorPosition = 999;
+    b.diags = {};
+    b.diags.fault({.number = err::OutOfRange, .place = {"S_linea.txt", 9, 1}, .position = 999});
+    line.endedOutOfRange = true;
     read({"[generale]", "sabbia, 3", first, kSignal118650, "vetture, 4", ""});
-    EXPECT_EQ(b.error.errorNumber, err::OutOfRange) << first;
-    EXPECT_EQ(b.error.errorPosition, 113050) << first;
+    EXPECT_EQ(b.error().errorNumber, err::OutOfRange) << first;
+    EXPECT_EQ(b.error().errorPosition, 113050) << first;
     EXPECT_EQ(b.records.sand(), 3) << first;
     EXPECT_NE(cell(2262).kind, CellFree) << first;  // the first row is placed
     EXPECT_EQ(cell(2374).kind, CellFree) << first;  // the next is not
+    // The 15 keeps its own row's position, with a note on the train row that stopped.
+    ASSERT_EQ(faults().size(), 1u) << first;
+    EXPECT_EQ(faults()[0].position, 999) << first;
+    ASSERT_EQ(faults()[0].notes.size(), 1u) << first;
+    EXPECT_EQ(faults()[0].notes[0].place.line, 3) << first;
     EXPECT_EQ(b.records.coachCount(), 0) << first;
     EXPECT_FALSE(trainTextLeft()) << first;
   }
@@ -192,7 +211,7 @@ TEST_F(TrainReader, ErrorLeftByTheLineReaderStopsAfterTheFirstSignalOrSlowdown) 
 TEST_F(TrainReader, SlowdownRowsAndTheirErrors) {
   read({"[generale]", "rallentamento,   180950,    40,  200, 0,  1,  40",
         "rallentamento,  324900,    60,  200, 0,  0,  60", ""});
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(cell(3596).kind, CellSlowdownWarning);
   EXPECT_EQ(cell(3595).kind, CellSlowdownApproach);
   EXPECT_EQ(cell(6499).kind, CellSlowdownStart);
@@ -200,8 +219,8 @@ TEST_F(TrainReader, SlowdownRowsAndTheirErrors) {
   b.track.create(358000, 0);
   cell(3592).kind = CellSignal;
   read({"[generale]", "rallentamento,   180950,    40,  200, 0,  1,  40", "sabbia, 5", ""});
-  EXPECT_EQ(b.error.errorNumber, err::ApproachOccupied);
-  EXPECT_EQ(b.error.errorPosition, 180950);
+  EXPECT_EQ(b.error().errorNumber, err::ApproachOccupied);
+  EXPECT_EQ(b.error().errorPosition, 180950);
   EXPECT_EQ(cell(3620).kind, CellSlowdownStart);
   EXPECT_EQ(b.records.sand(), 0);
 }
@@ -209,7 +228,7 @@ TEST_F(TrainReader, SlowdownRowsAndTheirErrors) {
 TEST_F(TrainReader, ReductionRows) {
   read({"[generale]", "abbattimento, 1000, 180", "abbattimento, 2000, 0", "abbattimento, 3000, -5",
         "abbattimento, 4000, 70000", ""});
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(cell(20).kind, CellReductionPoint);
   EXPECT_EQ(cell(20).value1, 180);
   EXPECT_EQ(cell(40).kind, CellReductionPointNoValue);
@@ -221,8 +240,8 @@ TEST_F(TrainReader, ReductionRows) {
   cell(21).kind = CellTunnelMarker;
   cell(20).kind = CellSignal;
   read({"[generale]", "abbattimento, 1000, 180", "sabbia, 5", ""});
-  EXPECT_EQ(b.error.errorNumber, err::ReductionOccupied);
-  EXPECT_EQ(b.error.errorPosition, 1000);
+  EXPECT_EQ(b.error().errorNumber, err::ReductionOccupied);
+  EXPECT_EQ(b.error().errorPosition, 1000);
   EXPECT_EQ(cell(20).kind, CellSignal);
   EXPECT_FALSE(trainTextLeft());
 }
@@ -255,7 +274,7 @@ std::string station(int32_t position, int32_t kind, int32_t length, int32_t flag
 
 TEST_F(TrainReader, StationRecordStopCellAndApproachCodes) {
   read({"[generale]", "[stazioni]", station(111050, 12, 500, 1, 0, 13, "TORVEL ALTA"), ""});
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   const ScenarioRecord& r = b.records[1];
   EXPECT_EQ(r.stationKind, 12);
   EXPECT_EQ(r.position, 111050);
@@ -286,7 +305,7 @@ TEST_F(TrainReader, ExtendEndAndFlagB) {
   // The first station's end includes its own extendEnd, but its record reads 0.
   read({"[generale]", station(111050, 12, 500, 1, 1), station(120000, 2, 600, 1, 1),
         station(130000, 2, 500, 1, 1), ""});
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(b.records[1].end, 111350);
   EXPECT_EQ(b.records[1].extendEnd, 0);
   EXPECT_EQ(b.records[1].flagB, 0);
@@ -336,7 +355,7 @@ TEST_F(TrainReader, StopCellIsWrittenWhateverItHolds) {
   cell(2225).kind = CellSignal;
   cell(2225).value2 = 33;
   read({"[generale]", station(111050, 12, 500), ""});
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_EQ(cell(2225).kind, CellStationStop);
   EXPECT_EQ(cell(2225).value1, 1);
   EXPECT_EQ(cell(2225).value2, 33);
@@ -345,13 +364,13 @@ TEST_F(TrainReader, StopCellIsWrittenWhateverItHolds) {
 TEST_F(TrainReader, StationSpacing) {
   // First station ends at 111300; the second (length 200) starts 100 m before its position.
   read({"[generale]", station(111050, 12, 500), station(111750, 2, 200), ""});
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
 
   b.records.clear();
   b.track.create(358000, 0);
   read({"[generale]", station(111050, 12, 500), station(111700, 2, 200), "sabbia, 4", ""});
-  EXPECT_EQ(b.error.errorNumber, err::StationsTooClose);
-  EXPECT_EQ(b.error.errorPosition, 111700);
+  EXPECT_EQ(b.error().errorNumber, err::StationsTooClose);
+  EXPECT_EQ(b.error().errorPosition, 111700);
   EXPECT_EQ(b.records[2].start, 111600);
   EXPECT_EQ(b.records.sand(), 0);
   EXPECT_FALSE(trainTextLeft());
@@ -374,27 +393,26 @@ TEST_F(TrainReader, StationRowErrors) {
   for (const Case& k : cases) {
     b.track.create(358000, 0);
     b.records.clear();
-    b.error = {};
-    b.error.errorPosition = 777;
+    positionLeftAt(777);
     read({"[generale]", k.row, "sabbia, 4", ""});
-    EXPECT_EQ(b.error.errorNumber, k.error) << k.row;
-    EXPECT_EQ(b.error.errorPosition, k.position) << k.row;
+    EXPECT_EQ(b.error().errorNumber, k.error) << k.row;
+    EXPECT_EQ(b.error().errorPosition, k.position) << k.row;
     EXPECT_EQ(b.records.sand(), k.error == 0 ? 4 : 0) << k.row;
     EXPECT_FALSE(trainTextLeft()) << k.row;
   }
   // Kind 28 has no stop cell, so nothing is too early.
-  b.error = {};
+  b.diags = {};
   read({"[generale]", station(0, 28, 100), ""});
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
 }
 
 TEST_F(TrainReader, StationsReachTheBoardTexts) {
   line.nextBoardTextSlot = 3;
-  b.error.errorPosition = 777;
+  positionLeftAt(777);
   read({"[generale]", station(100000, 2, 200), station(110000, 2, 200), station(120000, 2, 200),
         ""});
-  EXPECT_EQ(b.error.errorNumber, err::StationsReachBoards);
-  EXPECT_EQ(b.error.errorPosition, 777);
+  EXPECT_EQ(b.error().errorNumber, err::StationsReachBoards);
+  EXPECT_EQ(b.error().errorPosition, 777);
   EXPECT_EQ(b.records[2].position, 110000);  // stored before the test
   EXPECT_EQ(b.records[3].position, 0);
   EXPECT_FALSE(trainTextLeft());
@@ -412,21 +430,21 @@ TEST_F(TrainReader, KmReferencesAreTestedAtTheEnd) {
   };
   for (const Case& k : cases) {
     b.records.clear();
-    b.error = {};
+    b.diags = {};
     b.records[k.record].start = k.start;
     b.records[k.record].end = k.end;
     read({"[generale]", ""});
-    EXPECT_EQ(b.error.errorNumber, k.error) << k.record;
+    EXPECT_EQ(b.error().errorNumber, k.error) << k.record;
   }
 }
 
 TEST_F(TrainReader, Error2ReplacesError15) {
   b.records[kRecordKmOne].start = 1234;
   read({"[generale]", "segnale, 400000, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0", ""});
-  EXPECT_EQ(b.error.errorNumber, err::KmReferenceNotMultiple);
-  EXPECT_EQ(b.error.errorPosition, 400000);
-  ASSERT_EQ(b.error.faults.size(), 2u);
-  EXPECT_EQ(b.error.faults[0].number, err::OutOfRange);
+  EXPECT_EQ(b.error().errorNumber, err::KmReferenceNotMultiple);
+  EXPECT_EQ(b.error().errorPosition, 400000);
+  ASSERT_EQ(faults().size(), 2u);
+  EXPECT_EQ(faults()[0].number, err::OutOfRange);
 }
 
 TEST_F(TrainReader, NumbersThatDoNotFitTheirField) {
@@ -457,7 +475,7 @@ TEST_F(TrainReaderInBuild, PlatformFailureLeavesNoSourceText) {
   write({"[generale]", "sabbia, 7", "sabbia, 40000", ""});
   memorizza_dati(b);
   EXPECT_EQ(b.records.sand(), 7);  // the train reader ran up to the failing row
-  EXPECT_EQ(b.error.errorNumber, err::PlatformFailure);
+  EXPECT_EQ(b.error().errorNumber, err::PlatformFailure);
   EXPECT_FALSE(fileExists(b.files.lineDescription()));
   EXPECT_FALSE(trainTextLeft());
 }
@@ -469,8 +487,8 @@ TEST_F(TrainReaderInBuild, LineReadersError15StopsAfterTheFirstSignal) {
   write({"[generale]", "segnale, 1000, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0",
          "segnale, 2000, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0", ""});
   memorizza_dati(b);
-  EXPECT_EQ(b.error.errorNumber, err::OutOfRange);
-  EXPECT_EQ(b.error.errorPosition, 1000);
+  EXPECT_EQ(b.error().errorNumber, err::OutOfRange);
+  EXPECT_EQ(b.error().errorPosition, 1000);
   EXPECT_EQ(b.track.trackCells.at(21).kind, CellSignal);
   EXPECT_EQ(b.track.trackCells.at(41).kind, CellFree);
   EXPECT_FALSE(trainTextLeft());
@@ -480,7 +498,7 @@ TEST_F(TrainReaderInBuild, TheScenariosTexts) {
   dati_linea(b.files);
   dati_treno(b.files);
   memorizza_dati(b);
-  EXPECT_EQ(b.error.errorNumber, 0);
+  EXPECT_EQ(b.error().errorNumber, 0);
   EXPECT_FALSE(trainTextLeft());
   for (int k = 1; k <= 35; ++k) EXPECT_NE(b.records[k].position, 0) << k;
   EXPECT_EQ(b.records[36], ScenarioRecord{});
@@ -515,7 +533,7 @@ TEST_F(TrainReader, OccupiedStartComesBeforeAnEndBeyondTheCells) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     b.track.create(358000, 0);
-    b.error = {};
+    b.diags = {};
     if (c.occupied != 0) cell(c.occupied).kind = CellSignal;
     // Start 343950 m: cell 6880, warning cell 6856; with 30000 m the end cell is 7480,
     // beyond cell 7300.
@@ -525,10 +543,10 @@ TEST_F(TrainReader, OccupiedStartComesBeforeAnEndBeyondTheCells) {
       continue;
     }
     readTrainDescription(b);
-    EXPECT_EQ(b.error.errorNumber, c.error);
-    EXPECT_EQ(b.error.errorPosition, 343950);
-    ASSERT_EQ(b.error.faults.size(), 1u);
-    EXPECT_EQ(b.error.faults[0].cell, c.occupied);
+    EXPECT_EQ(b.error().errorNumber, c.error);
+    EXPECT_EQ(b.error().errorPosition, 343950);
+    ASSERT_EQ(faults().size(), 1u);
+    EXPECT_EQ(faults()[0].cell, c.occupied);
   }
 }
 

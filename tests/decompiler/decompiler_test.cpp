@@ -96,7 +96,7 @@ TEST(Decompiler, ValuesThatNeedTheirOwnReading) {
                          "segnale, 2000, 2, 1, 2, 3, 1, 1, 4, 5, 6, 300", "abbattimento, 3500, 0",
                          "abbattimento, 4000, 65535", "[fine]", ""}));
   ASSERT_EQ(memorizza_percorso(b).end, CompileOutcome::End::Written);
-  ASSERT_EQ(b.error.errorNumber, 0);
+  ASSERT_EQ(b.error().errorNumber, 0);
   expectRoundTrip(b.files, 0);
 }
 

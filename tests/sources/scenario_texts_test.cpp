@@ -382,7 +382,7 @@ TEST(ScenarioTexts, CompileWithoutAFault) {
   dati_treno(b.files);
   const CompileOutcome outcome = memorizza_percorso(b);
   ASSERT_EQ(outcome.end, CompileOutcome::End::Written);
-  EXPECT_EQ(b.error.errorNumber, 0) << describeErrorRecord(b.error);
+  EXPECT_EQ(b.error().errorNumber, 0) << describeErrorRecord(b.diags);
   int stations = 0;
   for (int k = 1; k < kFirstBoardTextSlot; ++k) stations += b.records[k].position != 0;
   EXPECT_EQ(stations, 35);
