@@ -259,6 +259,36 @@ TEST_F(Check, ManyFaultsAreCountedBeyondTheListed) {
             std::string::npos);
 }
 
+// A silenced warning is dropped where it is made: it takes no room from the shown ones and is
+// not counted as one left out.
+TEST_F(Check, SilencedWarningsLeaveTheListToTheShownOnes) {
+  std::string rows;
+  for (int i = 0; i < 1100; ++i) rows += "stazone, 1\r\n";
+  edit(train, "[segnali]", rows + "[segnali]");
+  const std::string second = "segnale,    114900,   2, 4, 0,  0, 0,    0,  0,0,0, 0\r\n";
+  const std::string third = "segnale,    116800,   2, 4, 0,  0, 0,    0,  0,0,0, 0\r\n";
+  edit(train, second + third, third + second);  // the signal at 114900 m comes after 116800 m
+
+  Outcome r = command("check", "-Wno-unknown-keyword");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find(place({'T', 1189, 1}) + "warning: signal at 114900 m does not lie beyond"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("more warnings"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("unknown-keyword"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\n1 warning found\n"), std::string::npos) << r.err;
+
+  nlohmann::json j = nlohmann::json::parse(command("check", "-Wno-unknown-keyword --json").out);
+  ASSERT_EQ(j["warnings"].size(), 1u) << j.dump(2);
+  EXPECT_EQ(j["warnings"][0]["warning"], "non-ascending");
+  EXPECT_EQ(j["unlistedWarnings"], 0);
+
+  // Not silenced, the misspelled rows fill the list and the rest are counted.
+  nlohmann::json all = nlohmann::json::parse(command("check", "--json").out);
+  EXPECT_EQ(all["warnings"].size(), 1000u);
+  EXPECT_EQ(all["unlistedWarnings"], 101);
+}
+
 // A long row is quoted in part, with the caret under its field; control bytes are escaped.
 TEST_F(Check, LongRowsAreQuotedInPart) {
   edit(train, "stazione,  111050,",
