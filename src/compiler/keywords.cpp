@@ -8,42 +8,6 @@
 namespace sc {
 namespace {
 
-constexpr const char* kLineKeywords[] = {"lunghezza percorso",
-                                         "progressiva chilometrica uno",
-                                         "progressiva chilometrica due",
-                                         "progressiva chilometrica tre",
-                                         "sfondo uno",
-                                         "sfondo due",
-                                         "sfondo tre",
-                                         "ripetizione segnali 4 codici",
-                                         "ripetizione segnali 9 codici",
-                                         "pendenza",
-                                         "curvad1",
-                                         "curvad2",
-                                         "curvad3",
-                                         "curvad4",
-                                         "curvad5",
-                                         "curvad6",
-                                         "curvas1",
-                                         "curvas2",
-                                         "curvas3",
-                                         "curvas4",
-                                         "curvas5",
-                                         "curvas6",
-                                         "montagna",
-                                         "indicatori_vmax",
-                                         "cartello_indicatore"};
-constexpr const char* kTrainKeywords[] = {"numero vetture", "percentuale massa frenata",
-                                          "sabbia",         "orologio",
-                                          "aderenza",       "velocita",
-                                          "stazione",       "rallentamento",
-                                          "segnale",        "abbattimento"};
-constexpr const char* kLineSections[] = {"[generale]", "[curve]",       "[pendenze]", "[montagne]",
-                                         "[cartelli]", "[indicazioni]", "[fine]"};
-constexpr const char* kTrainSections[] = {"[generale]", "[aderenze]",      "[vel_limite]",
-                                          "[stazioni]", "[rallentamenti]", "[segnali]",
-                                          "[codici]",   "[fine]"};
-
 // Optimal string alignment distance (adjacent transpositions count as one edit).
 size_t editDistance(std::string_view a, std::string_view b) {
   std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
@@ -66,19 +30,6 @@ bool isHeader(std::string_view f) {
 }
 
 }  // namespace
-
-std::span<const char* const> lineKeywords() {
-  return kLineKeywords;
-}
-std::span<const char* const> trainKeywords() {
-  return kTrainKeywords;
-}
-std::span<const char* const> lineSections() {
-  return kLineSections;
-}
-std::span<const char* const> trainSections() {
-  return kTrainSections;
-}
 
 std::optional<std::string> closestKeyword(std::string_view field,
                                           std::span<const char* const> candidates) {

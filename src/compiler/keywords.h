@@ -1,5 +1,6 @@
-// The keywords and section headers each reader knows, for the warnings about rows that match
-// no rule, and the "did you mean" of a misspelled keyword.
+// The readers' watch on the rows: the warnings about keywords and section headers that match no
+// rule (with the "did you mean" of a misspelled one, from the keywords of the text's format
+// table), about positions that do not ascend, and about text fields that look like UTF-8.
 #pragma once
 
 #include <optional>
@@ -11,11 +12,6 @@
 #include "compiler/field_stream.h"
 
 namespace sc {
-
-std::span<const char* const> lineKeywords();
-std::span<const char* const> trainKeywords();
-std::span<const char* const> lineSections();
-std::span<const char* const> trainSections();
 
 // The candidate nearest to field (letter case ignored) within a small edit distance.
 std::optional<std::string> closestKeyword(std::string_view field,

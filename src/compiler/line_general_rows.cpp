@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "compiler/line_format.h"
 #include "model/rules.h"
 
 namespace sc {
@@ -20,14 +21,9 @@ bool isSectionHeader(const std::string& field) {
   return first == std::string::npos || field[first] != '-';
 }
 
+// A general row's test holds for the field.
 bool isGeneralKeyword(const std::string& f) {
-  auto both = [&f](const char* a, const char* b) {
-    return containsExact(f, a) && containsExact(f, b);
-  };
-  return (containsText(f, "percorso") && containsText(f, "lunghezza")) ||
-         both("tre", "progressiva") || both("due", "progressiva") || both("uno", "progressiva") ||
-         both("sfondo", "uno") || both("sfondo", "due") || both("sfondo", "tre") ||
-         both("segnali", "ripetizione");
+  return format::lineFormat().recognises(f, format::isGeneralRow);
 }
 
 class GeneralSection {
@@ -71,31 +67,42 @@ class GeneralSection {
     }
   }
 
-  // Every test that matches is applied, in this order; each reads its own values.
+  // Every general test that holds is applied, in the table's order; each reads its own values.
   Next readRow() {
-    if (containsText(field_, "percorso") && containsText(field_, "lunghezza")) {
-      if (readLength() == Next::Stopped) return Next::Stopped;
+    const format::LineFormat& line = format::lineFormat();
+    for (format::LineRow kind : line.tried) {
+      const format::LineFormat::Row& row = line.row(kind);
+      if (!format::isGeneralRow(row) || !row.test.matches(field_)) continue;
+      if (Next next = applyRow(kind); next != Next::Continue) return next;
     }
-    if (containsExact(field_, "tre") && containsExact(field_, "progressiva")) {
-      readKmReference(kRecordKmThree);
-    }
-    if (containsExact(field_, "due") && containsExact(field_, "progressiva")) {
-      readKmReference(kRecordKmTwo);
-    }
-    if (containsExact(field_, "uno") && containsExact(field_, "progressiva")) {
-      readKmReference(kRecordKmOne);
-    }
-    if (containsExact(field_, "sfondo") && containsExact(field_, "uno")) {
-      b_.records.backgroundOne() = s_.readNumber();
-    }
-    if (containsExact(field_, "sfondo") && containsExact(field_, "due")) {
-      b_.records.backgroundTwo() = s_.readNumber();
-    }
-    if (containsExact(field_, "sfondo") && containsExact(field_, "tre")) {
-      b_.records.backgroundThree() = s_.readNumber();
-    }
-    if (containsExact(field_, "segnali") && containsExact(field_, "ripetizione")) {
-      return readRepetition();
+    return Next::Continue;
+  }
+
+  Next applyRow(format::LineRow kind) {
+    using format::LineRow;
+    switch (kind) {
+      case LineRow::Length:
+        return readLength();
+      case LineRow::KmThree:
+        return readKmReference(kRecordKmThree);
+      case LineRow::KmTwo:
+        return readKmReference(kRecordKmTwo);
+      case LineRow::KmOne:
+        return readKmReference(kRecordKmOne);
+      case LineRow::BackgroundOne:
+        return readBackground(b_.records.backgroundOne());
+      case LineRow::BackgroundTwo:
+        return readBackground(b_.records.backgroundTwo());
+      case LineRow::BackgroundThree:
+        return readBackground(b_.records.backgroundThree());
+      case LineRow::Repetition:
+        return readRepetition();
+      case LineRow::Gradient:
+      case LineRow::Curve:
+      case LineRow::Mountain:
+      case LineRow::SpeedBoard:
+      case LineRow::IndicationBoard:
+        break;  // item rows: read after the general section
     }
     return Next::Continue;
   }
@@ -125,11 +132,17 @@ class GeneralSection {
     return Next::Continue;
   }
 
-  void readKmReference(int index) {
+  Next readKmReference(int index) {
     ScenarioRecord& r = b_.records[index];
     r.start = s_.readNumber();
     r.end = s_.readNumber();
     r.position = s_.readNumber();
+    return Next::Continue;
+  }
+
+  Next readBackground(int32_t& background) {
+    background = s_.readNumber();
+    return Next::Continue;
   }
 
   Next readRepetition() {
@@ -141,13 +154,9 @@ class GeneralSection {
       return in_.valueFault(err::RepetitionStart, start);
     if (b_.records.repetitionEnd() % kMetresPerCell != 0)
       return in_.valueFault(err::RepetitionEnd, end);
-    if (containsText(field_, "4")) {
-      b_.records.repetitionCodes() = 4;
-    } else if (containsText(field_, "9")) {
-      b_.records.repetitionCodes() = 9;
-    } else {
-      return in_.rowFault(err::RepetitionCodes);
-    }
+    const std::optional<int32_t> codes = format::repetitionCodes(field_);
+    if (!codes) return in_.rowFault(err::RepetitionCodes);
+    b_.records.repetitionCodes() = *codes;
     if (b_.records.repetitionEnd() == 0) b_.records.repetitionCodes() = 0;
     return Next::Continue;
   }

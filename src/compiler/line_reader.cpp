@@ -6,6 +6,7 @@
 
 #include "compiler/field_stream.h"
 #include "compiler/keywords.h"
+#include "compiler/line_format.h"
 #include "compiler/line_general_rows.h"
 #include "compiler/placement.h"
 #include "compiler/source_reader.h"
@@ -25,7 +26,8 @@ class LineReader : SourceReader {
  public:
   LineReader(Build& build, std::filesystem::path path, std::string content)
       : SourceReader(build, std::move(path), std::move(content),
-                     RowWatch{lineKeywords(), lineSections(), "line description"}) {
+                     RowWatch{format::lineFormat().keywords, format::lineFormat().headers,
+                              format::lineFormat().name}) {
     rowPlace = SourcePlace{s.label(), 1, 1};  // an empty text has its fault at its start
   }
 
@@ -89,29 +91,50 @@ class LineReader : SourceReader {
           if (s.atEnd()) return Next::Continue;
         }
       }
-      const bool matched = containsText(field, "pendenza") || containsText(field, "curva") ||
-                           containsText(field, "montagna") || containsText(field, "indicatori_v") ||
-                           (containsText(field, "cartello") && containsText(field, "indicat"));
+      const bool matched = format::lineFormat().recognises(
+          field, [](const format::LineFormat::Row& r) { return !format::isGeneralRow(r); });
       watch.field(b, s, field, matched);
       Next next = b.recovery ? recovering([this] { return applyItemRules(); }) : applyItemRules();
       if (next != Next::Continue) return next;
     }
   }
 
-  // The rules are independent: every one whose test holds runs, in this order.
+  // The rules are independent: every item test that holds is applied, in the table's order.
   Next applyItemRules() {
-    Next next = Next::Continue;
-    if (containsText(field, "pendenza")) next = gradientRow();
-    if (next == Next::Continue && containsText(field, "curva") && b.buildFlag != 0) {
-      next = curveRow();
+    const format::LineFormat& line = format::lineFormat();
+    for (format::LineRow kind : line.tried) {
+      const format::LineFormat::Row& row = line.row(kind);
+      if (format::isGeneralRow(row) || (row.onlyWithPlan && b.buildFlag == 0)) continue;
+      if (!row.test.matches(field)) continue;
+      if (Next next = itemRow(kind); next != Next::Continue) return next;
     }
-    if (next == Next::Continue && containsText(field, "montagna")) next = mountainRow();
-    if (next == Next::Continue && containsText(field, "indicatori_v")) next = speedBoardRow();
-    if (next == Next::Continue && containsText(field, "cartello") &&
-        containsText(field, "indicat")) {
-      next = indicationBoardRow();
+    return Next::Continue;
+  }
+
+  Next itemRow(format::LineRow kind) {
+    using format::LineRow;
+    switch (kind) {
+      case LineRow::Gradient:
+        return gradientRow();
+      case LineRow::Curve:
+        return curveRow();
+      case LineRow::Mountain:
+        return mountainRow();
+      case LineRow::SpeedBoard:
+        return speedBoardRow();
+      case LineRow::IndicationBoard:
+        return indicationBoardRow();
+      case LineRow::Length:
+      case LineRow::KmOne:
+      case LineRow::KmTwo:
+      case LineRow::KmThree:
+      case LineRow::BackgroundOne:
+      case LineRow::BackgroundTwo:
+      case LineRow::BackgroundThree:
+      case LineRow::Repetition:
+        break;  // general rows: read in the general section
     }
-    return next;
+    return Next::Continue;
   }
 
   // One cell of the running gradient cursor; past the last cell nothing is written.
@@ -154,15 +177,9 @@ class LineReader : SourceReader {
     int32_t p = s.readNumber();
     int32_t n = s.readNumber();
     if (!inRange(p)) return outOfRange();
-    std::optional<double> rate;
-    for (const CurveRate& r : kCurveRates) {
-      if (containsText(field, r.digit)) {
-        rate = r.rate;
-        break;
-      }
-    }
+    const std::optional<double> rate = format::curveRate(field);
     if (!rate) return rowFault(err::BadCurve);
-    double k = containsText(field, "s") ? -*rate : *rate;
+    const double k = *rate;
     const int64_t end = static_cast<int64_t>(p) + n;
     if (previousCurveRow_ && p < previousCurveEnd_) {
       b.diags.warn({.warning = warn::NonAscending,
@@ -194,7 +211,6 @@ class LineReader : SourceReader {
     int32_t tipo = s.readNumber();
     if (!inRange(inizio)) return outOfRange();
     memo_montagna(b, mountains_, inizio, fine, tipo);
-    if (!b.recovery && b.error().errorNumber > 0) return stopReading();
     return Next::Continue;
   }
 

@@ -9,6 +9,7 @@
 #include "compiler/keywords.h"
 #include "compiler/placement.h"
 #include "compiler/source_reader.h"
+#include "compiler/train_format.h"
 #include "io/file_io.h"
 #include "model/packing.h"
 #include "model/rules.h"
@@ -21,7 +22,8 @@ class TrainReader : SourceReader {
   TrainReader(Build& build, std::filesystem::path path, std::string content,
               const LineReading& line)
       : SourceReader(build, std::move(path), std::move(content),
-                     RowWatch{trainKeywords(), trainSections(), "train description"}),
+                     RowWatch{format::trainFormat().keywords, format::trainFormat().headers,
+                              format::trainFormat().name}),
         stationsBelow_(std::min(line.nextBoardTextSlot, kFirstBoardTextSlot)),
         lineEndedOutOfRange_(line.endedOutOfRange) {}
 
@@ -55,42 +57,47 @@ class TrainReader : SourceReader {
       if (s.atEnd()) return Next::EndRows;
     }
 
-    const bool matched = (containsText(f, "frenata") && containsText(f, "massa")) ||
-                         containsText(f, "vetture") || containsText(f, "velocit") ||
-                         containsText(f, "aderenza") || containsText(f, "orologio") ||
-                         containsText(f, "sabbia") || containsText(f, "segnale") ||
-                         containsText(f, "rallentamento") || containsText(f, "abbattimento") ||
-                         containsText(f, "stazione");
+    const format::TrainFormat& train = format::trainFormat();
+    const bool matched = train.recognises(f, [](const format::TrainFormat::Row&) { return true; });
     watch.field(b, s, f, matched);
 
-    // Every test that matches is applied, in this order; each reads its own values.
-    if (containsText(f, "frenata") && containsText(f, "massa")) {
-      b.records.brakedMassPercent() = s.readNumber();
+    // Every test that holds is applied, in the table's order; each reads its own values.
+    for (format::TrainRow kind : train.tried) {
+      if (!train.row(kind).test.matches(f)) continue;
+      if (Next n = applyRow(kind); n != Next::Continue) return n;
     }
-    if (containsText(f, "vetture")) b.records.coachCount() = s.readNumber();
-    if (containsText(f, "velocit")) {
-      if (Next n = speedRow(); n != Next::Continue) return n;
-    }
-    if (containsText(f, "aderenza")) {
-      if (Next n = adhesionRow(); n != Next::Continue) return n;
-    }
-    if (containsText(f, "orologio")) {
-      b.records.clockHours() = s.readInt16();
-      b.records.clockMinutes() = s.readInt16();
-      b.records.clockSeconds() = s.readInt16();
-    }
-    if (containsText(f, "sabbia")) b.records.sand() = s.readInt16();
-    if (containsText(f, "segnale")) {
-      if (Next n = signalRow(); n != Next::Continue) return n;
-    }
-    if (containsText(f, "rallentamento")) {
-      if (Next n = slowdownRow(); n != Next::Continue) return n;
-    }
-    if (containsText(f, "abbattimento")) {
-      if (Next n = reductionRow(); n != Next::Continue) return n;
-    }
-    if (containsText(f, "stazione")) {
-      if (Next n = stationRow(); n != Next::Continue) return n;
+    return Next::Continue;
+  }
+
+  Next applyRow(format::TrainRow kind) {
+    using format::TrainRow;
+    switch (kind) {
+      case TrainRow::BrakedMass:
+        b.records.brakedMassPercent() = s.readNumber();
+        return Next::Continue;
+      case TrainRow::CoachCount:
+        b.records.coachCount() = s.readNumber();
+        return Next::Continue;
+      case TrainRow::Speed:
+        return speedRow();
+      case TrainRow::Adhesion:
+        return adhesionRow();
+      case TrainRow::Clock:
+        b.records.clockHours() = s.readInt16();
+        b.records.clockMinutes() = s.readInt16();
+        b.records.clockSeconds() = s.readInt16();
+        return Next::Continue;
+      case TrainRow::Sand:
+        b.records.sand() = s.readInt16();
+        return Next::Continue;
+      case TrainRow::Signal:
+        return signalRow();
+      case TrainRow::Slowdown:
+        return slowdownRow();
+      case TrainRow::Reduction:
+        return reductionRow();
+      case TrainRow::Station:
+        return stationRow();
     }
     return Next::Continue;
   }
