@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "compiler/line_general_rows.h"
 #include "compiler/platform_failure.h"
@@ -13,6 +14,10 @@
 #include "model/rules.h"
 
 namespace sc::decompiling {
+
+using format::LineRow;
+using LineRows = std::map<LineRow, std::vector<Row>>;
+
 namespace {
 
 constexpr int32_t kKmReferenceBonus = 100;
@@ -20,6 +25,16 @@ constexpr int32_t kMarkerTypeOffset = 10;
 constexpr int32_t kMarkerSpacing = 4;
 constexpr int64_t kMountainGap = 150;
 constexpr int32_t kJoinedMountainType = 3;
+
+// The spelling of a row's keyword that the reader reads as the value wanted; the plain one when
+// none does.
+template <class Wanted>
+const char* spellingOf(LineRow kind, Wanted wanted) {
+  for (const char* spelling : format::lineFormat().row(kind).spellings) {
+    if (wanted(spelling)) return spelling;
+  }
+  return keywordOf(kind);
+}
 
 struct Triple {
   int32_t start, end, position;
@@ -67,25 +82,24 @@ std::array<Triple, 3> kmRows(const Context& c) {
   return asRead;
 }
 
-std::vector<Row> generalRows(const Context& c) {
+void generalRows(const Context& c, LineRows& rows) {
   const RecordTable& r = c.model.records;
   const int32_t length = r[kRecordTrain].end;
   if (static_cast<int64_t>(c.model.cells.size()) != int64_t{lastCellOf(length)} + 1) {
     c.hint(CompiledPart::Cells, -1,
            "the number of cells does not follow from record 84's route length");
   }
-  std::vector<Row> rows{numbers("lunghezza percorso", {length})};
-  const std::array<Triple, 3> km = kmRows(c);
-  const char* names[] = {"uno", "due", "tre"};
-  for (int i = 0; i < 3; ++i) {
-    const Triple& t = km[static_cast<size_t>(2 - i)];
-    rows.push_back(
-        numbers(std::string("progressiva chilometrica ") + names[i], {t.start, t.end, t.position}));
+  rows[LineRow::Length] = {numbers(keywordOf(LineRow::Length), {length})};
+  const std::array<Triple, 3> km = kmRows(c);  // tre, due, uno
+  const LineRow kmKinds[] = {LineRow::KmThree, LineRow::KmTwo, LineRow::KmOne};
+  for (size_t i = 0; i < 3; ++i) {
+    const Triple& t = km[i];
+    rows[kmKinds[i]] = {numbers(keywordOf(kmKinds[i]), {t.start, t.end, t.position})};
   }
   const ScenarioRecord& scenario = r[kRecordScenario];
-  rows.push_back(numbers("sfondo uno", {scenario.start}));
-  rows.push_back(numbers("sfondo due", {scenario.position}));
-  rows.push_back(numbers("sfondo tre", {scenario.end}));
+  rows[LineRow::BackgroundOne] = {numbers(keywordOf(LineRow::BackgroundOne), {scenario.start})};
+  rows[LineRow::BackgroundTwo] = {numbers(keywordOf(LineRow::BackgroundTwo), {scenario.position})};
+  rows[LineRow::BackgroundThree] = {numbers(keywordOf(LineRow::BackgroundThree), {scenario.end})};
   const ScenarioRecord& service = r[kRecordService];
   const int32_t codes = service.position;
   const bool possible = service.end == 0 ? codes == 0 : (codes == 4 || codes == 9);
@@ -93,9 +107,12 @@ std::vector<Row> generalRows(const Context& c) {
     c.hint(CompiledPart::Records, kRecordService,
            "the repetition row gives 4 or 9 codes, and 0 exactly when its end is 0");
   }
-  rows.push_back(numbers(std::string("ripetizione segnali ") + (codes == 9 ? "9" : "4") + " codici",
-                         {service.start, service.end}));
-  return rows;
+  // The keyword that the reader reads as 9 codes for 9, as 4 otherwise.
+  const int32_t written = codes == 9 ? 9 : 4;
+  rows[LineRow::Repetition] = {numbers(
+      spellingOf(LineRow::Repetition,
+                 [written](std::string_view k) { return format::repetitionCodes(k) == written; }),
+      {service.start, service.end})};
 }
 
 bool sameBits(double a, double b) {
@@ -150,17 +167,15 @@ bool planShaped(const Context& c) {
 }
 
 Row curveRow(const Context& c, double rate, int64_t first, int64_t last) {
-  const double size = rate < 0 ? -rate : rate;
-  const char* digit = "1";
-  for (const CurveRate& r : kCurveRates) {
-    if (r.rate == size) digit = r.digit;
-  }
   const int64_t p = first - 1;
   if (!passesRangeTest(p, c.lastCell())) {
     c.hint(CompiledPart::Plan, first,
            "the curve starting here fails the range test at " + std::to_string(p) + " m");
   }
-  return numbers(std::string("curva") + (rate < 0 ? "s" : "d") + digit, {p, last - first + 1}, p);
+  // The keyword that the reader reads as this turn rate.
+  const char* keyword = spellingOf(
+      LineRow::Curve, [rate](std::string_view k) { return format::curveRate(k) == rate; });
+  return numbers(keyword, {p, last - first + 1}, p);
 }
 
 // Runs of one turn rate, each a curve row: start, then length in metres.
@@ -197,7 +212,7 @@ std::vector<Row> curveRows(const Context& c) {
 }
 
 std::vector<Row> gradientRows(const Context& c) {
-  return stretchRows(c, {"pendenza", "gradientCode", &TrackCell::gradientCode,
+  return stretchRows(c, {keywordOf(LineRow::Gradient), "gradientCode", &TrackCell::gradientCode,
                          static_cast<uint8_t>(packing::gradientCode(0)),
                          [](uint8_t v) -> int64_t { return packing::gradientOf(v); }});
 }
@@ -232,7 +247,7 @@ Row mountainRow(const Context& c, int64_t first, int64_t last, int64_t previousE
   const int64_t tipo = markers                    ? type + kMarkerTypeOffset
                        : type > kMarkerTypeOffset ? type - 256
                                                   : type;
-  return numbers("montagna", {inizio, cellToMetres(last + 1), tipo}, inizio);
+  return numbers(keywordOf(LineRow::Mountain), {inizio, cellToMetres(last + 1), tipo}, inizio);
 }
 
 std::vector<Row> mountainRows(const Context& c) {
@@ -282,7 +297,7 @@ std::vector<Row> speedBoardRows(const Context& c) {
     const packing::Sides b = packing::speedPairSides(cell.value2);
     const packing::Sides v = packing::speedPairSides(cell.value3);
     const packing::Sides s = packing::stripeSides(cell.value4);
-    rows.push_back(numbers("indicatori_vmax",
+    rows.push_back(numbers(keywordOf(LineRow::SpeedBoard),
                            {p, a.left, b.left, v.left, s.left, a.right, b.right, v.right, s.right},
                            p));
   }
@@ -317,7 +332,7 @@ std::vector<Row> indicationRows(const Context& c) {
     if (!passesRangeTest(p, c.lastCell())) {
       c.hint(CompiledPart::Cells, cell, "an indication board here fails the range test");
     }
-    Row r = numbers("cartello_indicatore", {p}, p);
+    Row r = numbers(keywordOf(LineRow::IndicationBoard), {p}, p);
     r.values.push_back(text);
     r.lastIsText = true;
     rows.push_back(r);
@@ -329,16 +344,14 @@ std::vector<Row> indicationRows(const Context& c) {
 }  // namespace
 
 std::string lineText(const Context& c) {
-  std::vector<std::string> lines;
-  appendSection(lines, "[generale]", generalRows(c));
-  appendSection(lines, "[curve]", curveRows(c));
-  appendSection(lines, "[pendenze]", gradientRows(c));
-  appendSection(lines, "[montagne]", mountainRows(c));
-  appendSection(lines, "[cartelli]", speedBoardRows(c));
-  appendSection(lines, "[indicazioni]", indicationRows(c));
-  lines.push_back("[fine]");
-  lines.push_back("");
-  return joinLines(lines);
+  LineRows rows;
+  generalRows(c, rows);
+  rows[LineRow::Curve] = curveRows(c);
+  rows[LineRow::Gradient] = gradientRows(c);
+  rows[LineRow::Mountain] = mountainRows(c);
+  rows[LineRow::SpeedBoard] = speedBoardRows(c);
+  rows[LineRow::IndicationBoard] = indicationRows(c);
+  return layOut(format::lineFormat(), rows);
 }
 
 }  // namespace sc::decompiling

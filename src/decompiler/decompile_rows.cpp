@@ -46,6 +46,11 @@ std::string joinLines(const std::vector<std::string>& lines) {
   return out;
 }
 
+void sortByPosition(std::vector<Row>& rows) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return a.position < b.position; });
+}
+
 std::string textProblem(const std::string& text) {
   for (char ch : text) {
     if (ch == ',') return "its text holds a comma, which would end the field";
@@ -85,7 +90,8 @@ Row reductionRow(const TrackCell& cell, int64_t index) {
   // comes back through its low 16 bits.
   int64_t value = 0;
   if (cell.kind == CellReductionPoint) value = cell.value1 > 0 ? cell.value1 : cell.value1 + 65536;
-  return numbers("abbattimento", {cellToMetres(index), value}, cellToMetres(index));
+  return numbers(keywordOf(format::TrainRow::Reduction), {cellToMetres(index), value},
+                 cellToMetres(index));
 }
 
 }  // namespace sc::decompiling

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "compiler/line_format.h"
+#include "compiler/train_format.h"
 #include "decompiler/decompiler.h"
 
 namespace sc::decompiling {
@@ -20,13 +23,46 @@ struct Row {
 
 Row numbers(std::string keyword, std::initializer_list<int64_t> values, int64_t position = 0);
 
+// The keyword a row of each kind is written with.
+inline const char* keywordOf(format::LineRow kind) {
+  return format::lineFormat().row(kind).keyword();
+}
+inline const char* keywordOf(format::TrainRow kind) {
+  return format::trainFormat().row(kind).keyword();
+}
+
 // The lines of a section: its header, then its rows with the columns aligned (numbers to the
 // right, a text left as it is), no blank before a comma.
 void appendSection(std::vector<std::string>& lines, const std::string& header,
                    const std::vector<Row>& rows);
 // Lines joined with CR LF after each.
 std::string joinLines(const std::vector<std::string>& lines);
+// Rows in ascending positions; rows at one position keep their order.
+void sortByPosition(std::vector<Row>& rows);
 
+// A text laid out by its format: every section in its order, its header and then the rows of
+// its kinds in the table's order (a section of several kinds, as signals with reduction points,
+// in one run of ascending positions), and the empty line after the end marker.
+template <class Kind, class Section>
+std::string layOut(const format::TextFormat<Kind, Section>& text,
+                   const std::map<Kind, std::vector<Row>>& rows) {
+  std::vector<std::string> lines;
+  for (const format::SectionFormat<Section>& section : text.sections) {
+    std::vector<Row> sectionRows;
+    size_t kinds = 0;
+    for (const auto& row : text.rows) {
+      if (row.section != section.section) continue;
+      ++kinds;
+      if (auto it = rows.find(row.kind); it != rows.end()) {
+        sectionRows.insert(sectionRows.end(), it->second.begin(), it->second.end());
+      }
+    }
+    if (kinds > 1) sortByPosition(sectionRows);
+    appendSection(lines, section.header, sectionRows);
+  }
+  lines.push_back("");
+  return joinLines(lines);
+}
 // What every part of the decompiler shares: the model read, and where it says what it cannot
 // give back.
 struct Context {
@@ -60,14 +96,7 @@ std::vector<Row> stretchRows(const Context& c, const Stretch& s);
 std::string lineText(const Context& c);
 
 // The train description without reduction rows, and the rendering with them.
-struct TrainRows {
-  std::vector<Row> general;
-  std::vector<Row> adhesion;
-  std::vector<Row> speeds;
-  std::vector<Row> stations;
-  std::vector<Row> slowdowns;
-  std::vector<Row> signals;
-};
+using TrainRows = std::map<format::TrainRow, std::vector<Row>>;
 TrainRows trainRows(const Context& c);
 std::string trainText(const TrainRows& rows, const std::vector<Row>& reductions);
 

@@ -9,6 +9,9 @@
 #include "model/rules.h"
 
 namespace sc::decompiling {
+
+using format::TrainRow;
+
 namespace {
 
 constexpr int32_t kSignalApproachSteps = 4;
@@ -17,18 +20,19 @@ constexpr int32_t kSignalKindWithTime = 2;  // only this kind keeps its tempo
 constexpr int64_t kWarningCells = kWarningBoardDistance / kMetresPerCell;
 constexpr int32_t kSecondsPerHour = 3600;
 
-std::vector<Row> generalRows(const Context& c) {
+void generalRows(const Context& c, TrainRows& t) {
   const RecordTable& r = c.model.records;
   const ScenarioRecord& service = r[kRecordService];
-  return {numbers("numero vetture", {r[kRecordTrain].position}),
-          numbers("percentuale massa frenata", {r[kRecordTrain].start}),
-          numbers("sabbia", {service.groupA1}),
-          // The clock's three numbers stand apart by blanks, and the row ends with one.
-          Row{"orologio",
-              {std::to_string(service.groupB1) + " " + std::to_string(service.groupB2) + " " +
-               std::to_string(service.groupB3) + " "},
-              true,
-              0}};
+  t[TrainRow::CoachCount] = {numbers(keywordOf(TrainRow::CoachCount), {r[kRecordTrain].position})};
+  t[TrainRow::BrakedMass] = {numbers(keywordOf(TrainRow::BrakedMass), {r[kRecordTrain].start})};
+  t[TrainRow::Sand] = {numbers(keywordOf(TrainRow::Sand), {service.groupA1})};
+  // The clock's three numbers stand apart by blanks, and the row ends with one.
+  t[TrainRow::Clock] = {
+      Row{keywordOf(TrainRow::Clock),
+          {std::to_string(service.groupB1) + " " + std::to_string(service.groupB2) + " " +
+           std::to_string(service.groupB3) + " "},
+          true,
+          0}};
 }
 
 // The lowest record that holds an indication-board text (81 when there is none).
@@ -91,7 +95,7 @@ Row stationRow(const Context& c, int k) {
     c.hint(CompiledPart::Records, k, "the station name: " + why);
   }
   const int64_t t = r.scheduledTime;
-  Row row = numbers("stazione",
+  Row row = numbers(keywordOf(TrainRow::Station),
                     {r.position, r.stationKind, a.length, r.flagA, r.flagB, a.extendEnd, r.groupA1,
                      r.groupA2, r.groupA3, r.groupB1, r.groupB2, r.groupB3, r.stopTime,
                      t / kSecondsPerHour, t / 60 % 60, t % 60},
@@ -154,7 +158,7 @@ Row slowdownRow(const Context& c, int64_t sc, std::set<int64_t>& used) {
       for (int64_t j = 0; j < 4; ++j) used.insert(sc - kWarningCells - 1 - j);
     }
   }
-  return numbers("rallentamento",
+  return numbers(keywordOf(TrainRow::Slowdown),
                  {x, start.value1, cellToMetres(ec - sc), start.value3, fTa, start.value2}, x);
 }
 
@@ -233,7 +237,7 @@ Row signalRow(const Context& c, int64_t s) {
     c.hint(CompiledPart::Cells, s, "a signal here fails the range test");
   }
   return numbers(
-      "segnale",
+      keywordOf(TrainRow::Signal),
       {p, sx, one.left, two.left, three.left, rapp, dx, one.right, two.right, three.right, tempo},
       p);
 }
@@ -251,34 +255,23 @@ std::vector<Row> signalRows(const Context& c) {
 
 TrainRows trainRows(const Context& c) {
   TrainRows t;
-  t.general = generalRows(c);
-  t.adhesion = stretchRows(
-      c, {"aderenza", "adhesion", &TrackCell::adhesion, 0, [](uint8_t v) -> int64_t { return v; }});
-  t.speeds = stretchRows(c, {"velocita", "speedStep", &TrackCell::speedStep, 0,
-                             [](uint8_t v) -> int64_t { return packing::speedOfStep(v); }});
-  t.stations = stationRows(c);
-  t.slowdowns = slowdownRows(c);
-  t.signals = signalRows(c);
+  generalRows(c, t);
+  t[TrainRow::Adhesion] =
+      stretchRows(c, {keywordOf(TrainRow::Adhesion), "adhesion", &TrackCell::adhesion, 0,
+                      [](uint8_t v) -> int64_t { return v; }});
+  t[TrainRow::Speed] =
+      stretchRows(c, {keywordOf(TrainRow::Speed), "speedStep", &TrackCell::speedStep, 0,
+                      [](uint8_t v) -> int64_t { return packing::speedOfStep(v); }});
+  t[TrainRow::Station] = stationRows(c);
+  t[TrainRow::Slowdown] = slowdownRows(c);
+  t[TrainRow::Signal] = signalRows(c);
   return t;
 }
 
 std::string trainText(const TrainRows& rows, const std::vector<Row>& reductions) {
-  std::vector<std::string> lines;
-  appendSection(lines, "[generale]", rows.general);
-  appendSection(lines, "[aderenze]", rows.adhesion);
-  appendSection(lines, "[vel_limite]", rows.speeds);
-  appendSection(lines, "[stazioni]", rows.stations);
-  appendSection(lines, "[rallentamenti]", rows.slowdowns);
-  // Signals and reduction points in one run of ascending positions.
-  std::vector<Row> points = rows.signals;
-  points.insert(points.end(), reductions.begin(), reductions.end());
-  std::stable_sort(points.begin(), points.end(),
-                   [](const Row& a, const Row& b) { return a.position < b.position; });
-  appendSection(lines, "[segnali]", points);
-  lines.push_back("[codici]");
-  lines.push_back("[fine]");
-  lines.push_back("");
-  return joinLines(lines);
+  TrainRows all = rows;
+  all[TrainRow::Reduction] = reductions;
+  return layOut(format::trainFormat(), all);
 }
 
 }  // namespace sc::decompiling
