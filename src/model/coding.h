@@ -50,7 +50,6 @@ class ByteWriter {
   void u16(uint16_t v) { put<2>(v); }
   void i16(int16_t v) { u16(static_cast<uint16_t>(v)); }
   void i32(int32_t v) { put<4>(static_cast<uint32_t>(v)); }
-  void f64(double v) { put<8>(bitsOf(v)); }
   // A text field: a 16-bit byte length, then the bytes. Texts longer than 65535 bytes never
   // reach the model (the readers refuse them).
   void text(const std::string& s) {
@@ -97,13 +96,6 @@ class ByteReader {
     uint32_t u = 0;
     for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(u8()) << (8 * i);
     return static_cast<int32_t>(u);
-  }
-  double f64() {
-    uint64_t u = 0;
-    for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(u8()) << (8 * i);
-    double v;
-    std::memcpy(&v, &u, sizeof v);
-    return v;
   }
   std::string text() {
     uint16_t n = u16();

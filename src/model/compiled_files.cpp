@@ -58,14 +58,6 @@ struct Decode {
   void text(std::string& s) { s = r.text(); }
 };
 
-// One tagged value at out; returns the end of what it wrote.
-char* encodeTagged(char* out, const TaggedValue& v) {
-  storeLittleEndian<2>(out, static_cast<uint16_t>(v.tag));
-  if (v.tag == PlanTag::Integer) storeLittleEndian<2>(out + 2, static_cast<uint16_t>(v.integer));
-  if (v.tag == PlanTag::Real) storeLittleEndian<8>(out + 2, bitsOf(v.real));
-  return out + taggedBytes(v.tag);
-}
-
 }  // namespace
 
 std::string encodeCells(const std::vector<TrackCell>& cells) {
@@ -92,7 +84,7 @@ std::string_view planFileBytes(const TrackPlan& plan, std::string& storage) {
   storage.assign(2 * half, '\0');
   char* at = storage.data();
   for (int axis : {0, 1}) {
-    for (int32_t row = 0; row < plan.rows(); ++row) at = encodeTagged(at, plan.entry(row, axis));
+    for (int32_t row = 0; row < plan.rows(); ++row) at = putEntry(at, plan.entry(row, axis));
   }
   return storage;
 }
@@ -110,7 +102,7 @@ std::string encodePlan(const std::vector<TaggedValue>& x, const std::vector<Tagg
   std::string out(size, '\0');
   char* at = out.data();
   for (const auto* half : {&x, &y}) {
-    for (const TaggedValue& v : *half) at = encodeTagged(at, v);
+    for (const TaggedValue& v : *half) at = putEntry(at, v);
   }
   return out;
 }
@@ -148,24 +140,14 @@ std::string decodeRecords(std::string_view bytes, RecordTable& table) {
 std::string decodePlan(std::string_view bytes, std::vector<TaggedValue>& x,
                        std::vector<TaggedValue>& y) {
   std::vector<TaggedValue> all;
-  ByteReader r(bytes);
-  while (!r.atEnd()) {
-    size_t at = r.offset();
-    TaggedValue v;
-    uint16_t tag = r.u16();
-    if (tag == 0) {
-      v.tag = PlanTag::Empty;
-    } else if (tag == 2) {
-      v.tag = PlanTag::Integer;
-      v.integer = r.i16();
-    } else if (tag == 5) {
-      v.tag = PlanTag::Real;
-      v.real = r.f64();
-    } else {
-      return "unknown tag " + std::to_string(tag) + " at byte " + std::to_string(at);
+  for (size_t at = 0; at < bytes.size();) {
+    const EntryRead e = getEntry(bytes.substr(at));
+    if (e.status == EntryRead::UnknownTag) {
+      return "unknown tag " + std::to_string(e.tag) + " at byte " + std::to_string(at);
     }
-    if (r.cutShort()) return "plan file cut short at byte " + std::to_string(at);
-    all.push_back(v);
+    if (e.status == EntryRead::CutShort) return "plan file cut short at byte " + std::to_string(at);
+    all.push_back(e.value);
+    at += e.bytes;
   }
   if (all.size() % 2 != 0) return "plan file holds an odd number of entries";
   x.assign(all.begin(), all.begin() + static_cast<long>(all.size() / 2));

@@ -1,7 +1,6 @@
 #include "model/track.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -83,8 +82,7 @@ void TrackPlan::create(int32_t modelLength) {
   bytes_.reset(allocatePages(imageSize_));
   // The two empty rows at the end of each half are the only bytes known before the rows.
   for (size_t h : {half, imageSize_}) {
-    storeLittleEndian<2>(bytes_.get() + h - 4, static_cast<uint16_t>(PlanTag::Empty));
-    storeLittleEndian<2>(bytes_.get() + h - 2, static_cast<uint16_t>(PlanTag::Empty));
+    putEmptyEntry(putEmptyEntry(bytes_.get() + h - 2 * taggedBytes(PlanTag::Empty)));
   }
   x0_ = y0_ = x1_ = y1_ = 0;
 }
@@ -100,10 +98,8 @@ void TrackPlan::setInteger(int32_t row, int16_t xValue, int16_t yValue) {
     throw std::logic_error("plan row " + std::to_string(row) + " set out of order");
   }
   char* at = bytes_.get() + offsetOf(row);
-  for (auto [half, value] : {std::pair{size_t{0}, xValue}, std::pair{imageSize_ / 2, yValue}}) {
-    storeLittleEndian<2>(at + half, static_cast<uint16_t>(PlanTag::Integer));
-    storeLittleEndian<2>(at + half + 2, static_cast<uint16_t>(value));
-  }
+  putIntegerEntry(at, xValue);
+  putIntegerEntry(at + imageSize_ / 2, yValue);
   x0_ = x1_, y0_ = y1_;
   x1_ = xValue, y1_ = yValue;
   ++next_;
@@ -111,11 +107,8 @@ void TrackPlan::setInteger(int32_t row, int16_t xValue, int16_t yValue) {
 
 void TrackPlan::storeReal(int32_t row, double xValue, double yValue) {
   char* at = bytes_.get() + offsetOf(row);
-  storeLittleEndian<2>(at, static_cast<uint16_t>(PlanTag::Real));
-  storeLittleEndian<8>(at + 2, bitsOf(xValue));
-  at += imageSize_ / 2;
-  storeLittleEndian<2>(at, static_cast<uint16_t>(PlanTag::Real));
-  storeLittleEndian<8>(at + 2, bitsOf(yValue));
+  putRealEntry(at, xValue);
+  putRealEntry(at + imageSize_ / 2, yValue);
   x0_ = x1_, y0_ = y1_;
   x1_ = xValue, y1_ = yValue;
   ++next_;
@@ -144,11 +137,8 @@ void TrackPlan::steps(int32_t lastRow, Step step) {
     const double dy = y1 - y0;
     double x, y;
     step(x1, y1, dx, dy, x, y);
-    storeLittleEndian<2>(at, static_cast<uint16_t>(PlanTag::Real));
-    storeLittleEndian<8>(at + 2, bitsOf(x));
-    storeLittleEndian<2>(at + yHalf, static_cast<uint16_t>(PlanTag::Real));
-    storeLittleEndian<8>(at + yHalf + 2, bitsOf(y));
-    at += taggedBytes(PlanTag::Real);
+    putRealEntry(at + yHalf, y);
+    at = putRealEntry(at, x);
     x0 = x1, y0 = y1, x1 = x, y1 = y;
   }
   x0_ = x0, y0_ = y0, x1_ = x1, y1_ = y1;
@@ -175,9 +165,8 @@ PlanTag TrackPlan::tag(int32_t row) const {
 double TrackPlan::coordinate(int32_t row, int axis) const {
   const PlanTag t = tag(row);
   if (t == PlanTag::Empty) return 0.0;
-  const char* at = bytes_.get() + offsetOf(row) + (axis == 0 ? 0 : imageSize_ / 2) + 2;
-  if (t == PlanTag::Integer) return static_cast<int16_t>(loadLittleEndian<2>(at));
-  return std::bit_cast<double>(loadLittleEndian<8>(at));
+  const TaggedValue v = entryAt(bytes_.get() + offsetOf(row) + (axis == 0 ? 0 : imageSize_ / 2));
+  return t == PlanTag::Integer ? v.integer : v.real;
 }
 
 TaggedValue TrackPlan::entry(int32_t row, int axis) const {

@@ -1,12 +1,13 @@
 // The route cell model: one cell per 50 m of line, and the plan of the line metre by metre.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "model/plan_entry.h"
 
 namespace sc {
 
@@ -46,31 +47,6 @@ struct TrackCell {
 // The occupied test: every kind but CellFree and CellTunnelMarker holds an item.
 constexpr bool isOccupied(const TrackCell& cell) {
   return cell.kind != CellFree && cell.kind != CellTunnelMarker;
-}
-
-// Tag of a tagged value as it stands in the plan file.
-enum class PlanTag : uint8_t { Empty = 0, Integer = 2, Real = 5 };
-
-// Bytes of a tagged value in the plan file: the 16-bit tag and its payload (none, a 16-bit
-// integer, a 64-bit real).
-constexpr size_t taggedBytes(PlanTag tag) {
-  return tag == PlanTag::Real ? 10 : tag == PlanTag::Integer ? 4 : 2;
-}
-
-// One tagged value of the plan table: empty, a 16-bit integer or a 64-bit real.
-struct TaggedValue {
-  PlanTag tag = PlanTag::Empty;
-  int16_t integer = 0;
-  double real = 0.0;
-
-  bool operator==(const TaggedValue&) const = default;
-};
-
-// The same entry to the bit, as the plan file stores it (== takes 0.0 and -0.0 as equal, and
-// no NaN as equal to itself).
-inline bool sameBits(const TaggedValue& a, const TaggedValue& b) {
-  return a.tag == b.tag && a.integer == b.integer &&
-         std::bit_cast<uint64_t>(a.real) == std::bit_cast<uint64_t>(b.real);
 }
 
 // One row of the plan from the row before it (x1, y1) and the step (dx, dy) between the two

@@ -102,6 +102,27 @@ TEST(PlanLayout, TaggedValuesInTwoHalves) {
   EXPECT_EQ(encodePlan(x, y), file);
 }
 
+// What is wrong with plan bytes, at the entry where it is found: a tag cut short reads as the
+// byte that is there, and an unknown tag is told before a payload cut short.
+TEST(PlanLayout, FaultsOfTheBytes) {
+  struct Case {
+    std::string bytes;
+    std::string problem;
+  } cases[] = {
+      {bytes({2, 0, 0, 0, 7, 0}), "unknown tag 7 at byte 4"},
+      {bytes({0, 1}), "unknown tag 256 at byte 0"},
+      {bytes({0, 0, 9}), "unknown tag 9 at byte 2"},
+      {bytes({0, 0, 0}), "plan file cut short at byte 2"},
+      {bytes({5, 0, 1, 2, 3}), "plan file cut short at byte 0"},
+      {bytes({2, 0, 1}), "plan file cut short at byte 0"},
+      {bytes({0, 0}), "plan file holds an odd number of entries"},
+  };
+  for (const Case& c : cases) {
+    std::vector<TaggedValue> x, y;
+    EXPECT_EQ(decodePlan(c.bytes, x, y), c.problem);
+  }
+}
+
 // A build that stopped early leaves rows unset: they are written as empty entries of 2 bytes,
 // and the y half follows the shorter x half directly.
 TEST(PlanLayout, RowsNotReachedAreEmptyEntries) {
