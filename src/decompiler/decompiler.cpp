@@ -1,8 +1,8 @@
 #include "decompiler/decompiler.h"
 
 #include <bit>
-#include <functional>
 #include <set>
+#include <type_traits>
 
 #include "compiler/build.h"
 #include "compiler/compiler.h"
@@ -96,51 +96,15 @@ std::string why(const Hints& hints, CompiledPart part, int64_t index, const std:
   return {};
 }
 
-// A field of a record or a cell, by name, shown as a number (a text as itself).
+// A field of a record or a cell shown as a number, a text in quotes.
 template <class T>
-struct Field {
-  const char* name;
-  std::function<std::string(const T&)> show;
-};
-
-#define SC_FIELD(T, f)                                 \
-  Field<T> {                                           \
-#f, [](const T& v) { return std::to_string(v.f); } \
+std::string show(const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return "\"" + value + "\"";
+  } else {
+    return std::to_string(value);
   }
-
-const std::vector<Field<ScenarioRecord>>& recordFields() {
-  static const std::vector<Field<ScenarioRecord>> fields = {
-      SC_FIELD(ScenarioRecord, stationKind),
-      SC_FIELD(ScenarioRecord, start),
-      SC_FIELD(ScenarioRecord, end),
-      SC_FIELD(ScenarioRecord, position),
-      SC_FIELD(ScenarioRecord, flagA),
-      Field<ScenarioRecord>{"text", [](const ScenarioRecord& r) { return "\"" + r.text + "\""; }},
-      SC_FIELD(ScenarioRecord, groupA1),
-      SC_FIELD(ScenarioRecord, groupA2),
-      SC_FIELD(ScenarioRecord, groupB1),
-      SC_FIELD(ScenarioRecord, groupB2),
-      SC_FIELD(ScenarioRecord, groupB3),
-      SC_FIELD(ScenarioRecord, groupA3),
-      SC_FIELD(ScenarioRecord, stopTime),
-      SC_FIELD(ScenarioRecord, extendEnd),
-      SC_FIELD(ScenarioRecord, flagB),
-      SC_FIELD(ScenarioRecord, scheduledTime)};
-  return fields;
 }
-
-const std::vector<Field<TrackCell>>& cellFields() {
-  static const std::vector<Field<TrackCell>> fields = {
-      SC_FIELD(TrackCell, kind),         SC_FIELD(TrackCell, value1),
-      SC_FIELD(TrackCell, value2),       SC_FIELD(TrackCell, value3),
-      SC_FIELD(TrackCell, value4),       SC_FIELD(TrackCell, signalTime),
-      SC_FIELD(TrackCell, approachCode), SC_FIELD(TrackCell, mountainType),
-      SC_FIELD(TrackCell, speedStep),    SC_FIELD(TrackCell, gradientCode),
-      SC_FIELD(TrackCell, adhesion)};
-  return fields;
-}
-
-#undef SC_FIELD
 
 std::string showEntry(const TaggedValue& v) {
   if (v.tag == PlanTag::Empty) return "empty";
@@ -155,19 +119,20 @@ class Differ {
  public:
   Differ(const Hints& hints, size_t limit) : hints_(hints), limit_(limit) {}
 
-  template <class T>
+  // Items compared field by field, through their list of named fields.
+  template <class T, class Fields>
   void items(CompiledPart part, const std::vector<T>& a, const std::vector<T>& b,
-             const std::vector<Field<T>>& fields) {
+             const Fields& fields) {
     if (a.size() != b.size()) {
       add(part, -1, "count", std::to_string(a.size()), std::to_string(b.size()));
     }
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
       if (a[i] == b[i]) continue;
-      for (const Field<T>& f : fields) {
-        std::string x = f.show(a[i]);
-        std::string y = f.show(b[i]);
-        if (x != y) add(part, static_cast<int64_t>(i), f.name, x, y);
-      }
+      forEachField(fields, [&](const char* name, auto member) {
+        std::string x = show(a[i].*member);
+        std::string y = show(b[i].*member);
+        if (x != y) add(part, static_cast<int64_t>(i), name, x, y);
+      });
     }
   }
 
@@ -224,8 +189,8 @@ std::vector<Difference> compareModels(const CompiledModel& input, const Compiled
   Differ d(hints, limit);
   std::vector<ScenarioRecord> a(input.records.records.begin(), input.records.records.end());
   std::vector<ScenarioRecord> b(roundTrip.records.records.begin(), roundTrip.records.records.end());
-  d.items(CompiledPart::Records, a, b, recordFields());
-  d.items(CompiledPart::Cells, input.cells, roundTrip.cells, cellFields());
+  d.items(CompiledPart::Records, a, b, kRecordFields);
+  d.items(CompiledPart::Cells, input.cells, roundTrip.cells, kCellFields);
   d.plan(input, roundTrip);
   total = d.total;
   return std::move(d.listed);

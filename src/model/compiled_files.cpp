@@ -1,77 +1,64 @@
 #include "model/compiled_files.h"
 
+#include <type_traits>
+
 #include "model/coding.h"
 
 namespace sc {
 namespace {
 
-// The field order of a cell on disk, for the encoder and the decoder alike.
-template <class Cell, class Visit>
-void cellLayout(Cell& c, Visit&& v) {
-  v.u8(c.kind);
-  v.i16(c.value1);
-  v.i16(c.value2);
-  v.i16(c.value3);
-  v.i16(c.value4);
-  v.u8(c.signalTime);
-  v.u8(c.approachCode);
-  v.u8(c.mountainType);
-  v.u8(c.speedStep);
-  v.u8(c.gradientCode);
-  v.u8(c.adhesion);
+// A cell and a record on disk are their fields in the order of their lists (kCellFields,
+// kRecordFields), each by its type: 8, 16 or 32 bits, or a text.
+template <class T>
+void put(ByteWriter& w, const T& v) {
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    w.u8(v);
+  } else if constexpr (std::is_same_v<T, int16_t>) {
+    w.i16(v);
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    w.i32(v);
+  } else {
+    static_assert(std::is_same_v<T, std::string>, "a field type without a layout");
+    w.text(v);
+  }
+}
+template <class T>
+void get(ByteReader& r, T& v) {
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    v = r.u8();
+  } else if constexpr (std::is_same_v<T, int16_t>) {
+    v = r.i16();
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    v = r.i32();
+  } else {
+    static_assert(std::is_same_v<T, std::string>, "a field type without a layout");
+    v = r.text();
+  }
 }
 
-// The field order of a scenario record on disk.
-template <class Record, class Visit>
-void recordLayout(Record& r, Visit&& v) {
-  v.u8(r.stationKind);
-  v.i32(r.start);
-  v.i32(r.end);
-  v.i32(r.position);
-  v.u8(r.flagA);
-  v.text(r.text);
-  v.i16(r.groupA1);
-  v.i16(r.groupA2);
-  v.i16(r.groupB1);
-  v.i16(r.groupB2);
-  v.i16(r.groupB3);
-  v.u8(r.groupA3);
-  v.u8(r.stopTime);
-  v.u8(r.extendEnd);
-  v.u8(r.flagB);
-  v.i32(r.scheduledTime);
+template <class Fields, class Item>
+void encodeItem(ByteWriter& w, const Fields& fields, const Item& item) {
+  forEachField(fields, [&](const char*, auto member) { put(w, item.*member); });
 }
-
-struct Encode {
-  ByteWriter w;
-  void u8(uint8_t v) { w.u8(v); }
-  void i16(int16_t v) { w.i16(v); }
-  void i32(int32_t v) { w.i32(v); }
-  void text(const std::string& s) { w.text(s); }
-};
-
-struct Decode {
-  ByteReader& r;
-  void u8(uint8_t& v) { v = r.u8(); }
-  void i16(int16_t& v) { v = r.i16(); }
-  void i32(int32_t& v) { v = r.i32(); }
-  void text(std::string& s) { s = r.text(); }
-};
+template <class Fields, class Item>
+void decodeItem(ByteReader& r, const Fields& fields, Item& item) {
+  forEachField(fields, [&](const char*, auto member) { get(r, item.*member); });
+}
 
 }  // namespace
 
 std::string encodeCells(const std::vector<TrackCell>& cells) {
   std::string out;
   out.reserve(cells.size() * kCellBytes);
-  Encode e{ByteWriter(out)};
-  for (const TrackCell& c : cells) cellLayout(c, e);
+  ByteWriter w(out);
+  for (const TrackCell& c : cells) encodeItem(w, kCellFields, c);
   return out;
 }
 
 std::string encodeRecords(const RecordTable& table) {
   std::string out;
-  Encode e{ByteWriter(out)};
-  for (const ScenarioRecord& r : table.records) recordLayout(r, e);
+  ByteWriter w(out);
+  for (const ScenarioRecord& r : table.records) encodeItem(w, kRecordFields, r);
   return out;
 }
 
@@ -114,18 +101,16 @@ std::string decodeCells(std::string_view bytes, std::vector<TrackCell>& cells) {
            std::to_string(kCellBytes) + "-byte cells";
   }
   ByteReader r(bytes);
-  Decode d{r};
   cells.resize(bytes.size() / kCellBytes);
-  for (TrackCell& c : cells) cellLayout(c, d);
+  for (TrackCell& c : cells) decodeItem(r, kCellFields, c);
   return {};
 }
 
 std::string decodeRecords(std::string_view bytes, RecordTable& table) {
   ByteReader r(bytes);
-  Decode d{r};
   for (int i = 0; i < kRecordCount; ++i) {
     table.records[i] = ScenarioRecord{};
-    recordLayout(table.records[i], d);
+    decodeItem(r, kRecordFields, table.records[i]);
     if (r.cutShort()) {
       return "record file cut short inside record " + std::to_string(i) + " (" +
              std::to_string(bytes.size()) + " bytes)";

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/named_fields.h"
+
 namespace sc {
 
 struct ScenarioRecord {
@@ -27,6 +29,27 @@ struct ScenarioRecord {
   int32_t scheduledTime = 0;
 
   bool operator==(const ScenarioRecord&) const = default;
+};
+
+// The record's fields by name, in the order of the struct and of the record file: the record
+// file's layout and the comparison of two models walk this list.
+inline constexpr std::tuple kRecordFields{
+    NamedField{"stationKind", &ScenarioRecord::stationKind},
+    NamedField{"start", &ScenarioRecord::start},
+    NamedField{"end", &ScenarioRecord::end},
+    NamedField{"position", &ScenarioRecord::position},
+    NamedField{"flagA", &ScenarioRecord::flagA},
+    NamedField{"text", &ScenarioRecord::text},
+    NamedField{"groupA1", &ScenarioRecord::groupA1},
+    NamedField{"groupA2", &ScenarioRecord::groupA2},
+    NamedField{"groupB1", &ScenarioRecord::groupB1},
+    NamedField{"groupB2", &ScenarioRecord::groupB2},
+    NamedField{"groupB3", &ScenarioRecord::groupB3},
+    NamedField{"groupA3", &ScenarioRecord::groupA3},
+    NamedField{"stopTime", &ScenarioRecord::stopTime},
+    NamedField{"extendEnd", &ScenarioRecord::extendEnd},
+    NamedField{"flagB", &ScenarioRecord::flagB},
+    NamedField{"scheduledTime", &ScenarioRecord::scheduledTime},
 };
 
 constexpr int kRecordCount = 87;

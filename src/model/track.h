@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
+#include "model/named_fields.h"
 #include "model/plan_entry.h"
 
 namespace sc {
@@ -43,6 +45,31 @@ struct TrackCell {
 
   bool operator==(const TrackCell&) const = default;
 };
+
+// The cell's fields by name, in the order of the struct and of the cell file: the cell file's
+// layout, the reports and the comparison of two models walk this list.
+inline constexpr std::tuple kCellFields{
+    NamedField{"kind", &TrackCell::kind},
+    NamedField{"value1", &TrackCell::value1},
+    NamedField{"value2", &TrackCell::value2},
+    NamedField{"value3", &TrackCell::value3},
+    NamedField{"value4", &TrackCell::value4},
+    NamedField{"signalTime", &TrackCell::signalTime},
+    NamedField{"approachCode", &TrackCell::approachCode},
+    NamedField{"mountainType", &TrackCell::mountainType},
+    NamedField{"speedStep", &TrackCell::speedStep},
+    NamedField{"gradientCode", &TrackCell::gradientCode},
+    NamedField{"adhesion", &TrackCell::adhesion},
+};
+// Whether a member of the list is the kind, which reports show with its name.
+template <class Member>
+constexpr bool isKindField(Member member) {
+  if constexpr (std::is_same_v<Member, decltype(&TrackCell::kind)>) {
+    return member == &TrackCell::kind;
+  } else {
+    return false;
+  }
+}
 
 // The occupied test: every kind but CellFree and CellTunnelMarker holds an item.
 constexpr bool isOccupied(const TrackCell& cell) {

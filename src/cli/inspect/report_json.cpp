@@ -18,20 +18,12 @@ json pathJson(const std::filesystem::path& p) {
 
 json cellJson(const std::vector<TrackCell>& cells, int32_t i) {
   const TrackCell& c = cells[static_cast<size_t>(i)];
-  return {{"cell", i},
-          {"metres", cellToMetres(i)},
-          {"kind", c.kind},
-          {"kindName", cellKindName(c.kind)},
-          {"value1", c.value1},
-          {"value2", c.value2},
-          {"value3", c.value3},
-          {"value4", c.value4},
-          {"signalTime", c.signalTime},
-          {"approachCode", c.approachCode},
-          {"mountainType", c.mountainType},
-          {"speedStep", c.speedStep},
-          {"gradientCode", c.gradientCode},
-          {"adhesion", c.adhesion}};
+  json j = {{"cell", i}, {"metres", cellToMetres(i)}};
+  forEachField(kCellFields, [&](const char* name, auto member) {
+    j[name] = c.*member;
+    if (isKindField(member)) j["kindName"] = cellKindName(c.kind);
+  });
+  return j;
 }
 
 json generalJson(const ReportModel::General& g) {

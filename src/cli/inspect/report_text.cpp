@@ -171,21 +171,14 @@ void printResult(const Findings& f, std::ostream& out) {
   }
 }
 
+// A cell's number, its metres and its fields; the kind with its name.
 std::vector<std::string> cellRow(const std::vector<TrackCell>& cells, int32_t i) {
   const TrackCell& c = cells[static_cast<size_t>(i)];
-  return {num(i),
-          num(cellToMetres(i)),
-          num(c.kind) + " " + cellKindName(c.kind),
-          num(c.value1),
-          num(c.value2),
-          num(c.value3),
-          num(c.value4),
-          num(c.signalTime),
-          num(c.approachCode),
-          num(c.mountainType),
-          num(c.speedStep),
-          num(c.gradientCode),
-          num(c.adhesion)};
+  std::vector<std::string> row{num(i), num(cellToMetres(i))};
+  forEachField(kCellFields, [&](const char*, auto member) {
+    row.push_back(isKindField(member) ? num(c.kind) + " " + cellKindName(c.kind) : num(c.*member));
+  });
+  return row;
 }
 
 }  // namespace
@@ -218,9 +211,13 @@ void printCells(const CompiledModel& s, std::pair<int32_t, int32_t> range, std::
   printTitle(s, out);
   heading(out, "Cells " + num(range.first) + " to " + num(range.second) + " of " +
                    s.cellFile.filename().string());
-  Table t({"cell", "metres", "kind", "value1", "value2", "value3", "value4", "signalTime",
-           "approachCode", "mountainType", "speedStep", "gradientCode", "adhesion"},
-          {true, true, false, true, true, true, true, true, true, true, true, true, true});
+  std::vector<std::string> header{"cell", "metres"};
+  std::vector<bool> right{true, true};
+  forEachField(kCellFields, [&](const char* name, auto member) {
+    header.push_back(name);
+    right.push_back(!isKindField(member));  // numbers to the right, the kind with its name left
+  });
+  Table t(std::move(header), std::move(right));
   for (int32_t i = range.first; i <= range.second; ++i) t.add(cellRow(s.cells, i));
   t.print(out);
 }
