@@ -2,35 +2,6 @@
 
 namespace sc {
 
-const char* itemName(uint8_t kind) {
-  switch (kind) {
-    case CellSignal:
-      return "signal";
-    case CellSlowdownEnd:
-      return "slowdown end";
-    case CellSlowdownStart:
-      return "slowdown start";
-    case CellSlowdownWarning:
-      return "slowdown warning board";
-    case CellSlowdownApproach:
-      return "slowdown approach cell";
-    case CellSpeedBoard:
-      return "speed board";
-    case CellStationStop:
-      return "station stop";
-    case CellTunnelMarker:
-      return "tunnel marker";
-    case CellReductionPoint:
-      return "reduction point";
-    case CellReductionPointNoValue:
-      return "reduction point";
-    case CellIndicationBoard:
-      return "indication board";
-    default:
-      return "item";
-  }
-}
-
 void Build::markOrigin(int64_t c, const SourcePlace& place) {
   if (!track.inCells(c)) return;
   if (origins.size() != track.trackCells.size()) origins.resize(track.trackCells.size());
@@ -64,7 +35,7 @@ std::optional<Note> Build::occupantNote(int64_t c) const {
   if (!track.inCells(c)) return std::nullopt;
   const TrackCell& cell = track.trackCells[static_cast<size_t>(c)];
   if (!isOccupied(cell)) return std::nullopt;
-  std::string head = "cell " + std::to_string(c) + " holds the " + itemName(cell.kind);
+  std::string head = "cell " + std::to_string(c) + " holds the " + cellItemName(cell.kind);
   const CellOrigin* o = originOf(c);
   if (o != nullptr && o->rule != 0) {
     std::string msg = head + " placed automatically by rule " + std::string(1, o->rule);

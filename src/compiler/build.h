@@ -26,9 +26,6 @@ struct CellOrigin {
   SourcePlace forRow;
 };
 
-// What a cell kind holds, in words ("signal", "slowdown start", ...).
-const char* itemName(uint8_t kind);
-
 struct Build {
   ScenarioFiles files;
   int32_t buildFlag = 1;

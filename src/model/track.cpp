@@ -14,35 +14,25 @@
 
 namespace sc {
 
-const char* cellKindName(uint8_t kind) {
-  switch (kind) {
-    case CellFree:
-      return "CellFree";
-    case CellSignal:
-      return "CellSignal";
-    case CellSlowdownEnd:
-      return "CellSlowdownEnd";
-    case CellSlowdownStart:
-      return "CellSlowdownStart";
-    case CellSlowdownWarning:
-      return "CellSlowdownWarning";
-    case CellSlowdownApproach:
-      return "CellSlowdownApproach";
-    case CellSpeedBoard:
-      return "CellSpeedBoard";
-    case CellStationStop:
-      return "CellStationStop";
-    case CellTunnelMarker:
-      return "CellTunnelMarker";
-    case CellReductionPoint:
-      return "CellReductionPoint";
-    case CellReductionPointNoValue:
-      return "CellReductionPointNoValue";
-    case CellIndicationBoard:
-      return "CellIndicationBoard";
-    default:
-      return "unknown";
+namespace {
+
+const CellKindNames* namesOf(uint8_t kind) {
+  for (const CellKindNames& k : kCellKinds) {
+    if (k.kind == kind) return &k;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* cellKindName(uint8_t kind) {
+  const CellKindNames* k = namesOf(kind);
+  return k != nullptr ? k->name : "unknown";
+}
+
+const char* cellItemName(uint8_t kind) {
+  const CellKindNames* k = namesOf(kind);
+  return k != nullptr ? k->item : "item";
 }
 
 void TrackPlan::Release::operator()(char* p) const {

@@ -28,7 +28,30 @@ enum CellKind : uint8_t {
   CellIndicationBoard = 14,
 };
 
+// Every cell kind with its two names: the model's ("CellSignal", in inspect's reports and the
+// decompiler's notes) and the item it holds in words ("signal", in the diagnostics).
+struct CellKindNames {
+  CellKind kind;
+  const char* name;
+  const char* item;
+};
+inline constexpr CellKindNames kCellKinds[] = {
+    {CellFree, "CellFree", "free cell"},
+    {CellSignal, "CellSignal", "signal"},
+    {CellSlowdownEnd, "CellSlowdownEnd", "slowdown end"},
+    {CellSlowdownStart, "CellSlowdownStart", "slowdown start"},
+    {CellSlowdownWarning, "CellSlowdownWarning", "slowdown warning board"},
+    {CellSlowdownApproach, "CellSlowdownApproach", "slowdown approach cell"},
+    {CellSpeedBoard, "CellSpeedBoard", "speed board"},
+    {CellStationStop, "CellStationStop", "station stop"},
+    {CellTunnelMarker, "CellTunnelMarker", "tunnel marker"},
+    {CellReductionPoint, "CellReductionPoint", "reduction point"},
+    {CellReductionPointNoValue, "CellReductionPointNoValue", "reduction point"},
+    {CellIndicationBoard, "CellIndicationBoard", "indication board"},
+};
+// The names of a kind; "unknown" and "item" for a code that is no kind.
 const char* cellKindName(uint8_t kind);
+const char* cellItemName(uint8_t kind);
 
 struct TrackCell {
   uint8_t kind = 0;
