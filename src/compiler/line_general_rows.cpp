@@ -10,9 +10,9 @@
 namespace sc {
 namespace {
 
-// The shortest length whose model still has cell 1 (lastCell 1) and plan row 1.
-constexpr int32_t kMinRouteLength = -6974;
-constexpr int32_t kKmReferenceBonus = 100;
+// The shortest length whose model still has cell 1 (lastCell 1) and plan row 1: a model more
+// than half a cell long (-6974 m).
+constexpr int32_t kMinRouteLength = kMetresPerCell / 2 + 1 - kModelBeyondRoute;
 
 // A section header ends the general rows: it holds "[" and "]" and does not begin with "-".
 bool isSectionHeader(const std::string& field) {

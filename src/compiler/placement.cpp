@@ -14,11 +14,6 @@ void requireCell(const Build& b, int64_t cell, const char* what) {
   sc::requireCell(b.track.trackCells, cell, what, SourcePlace{});
 }
 
-// A mountain starting this close (or closer) after the previous one's end is of type 3.
-constexpr int64_t kMountainGap = 150;
-constexpr int32_t kJoinedMountainType = 3;
-constexpr int32_t kMarkerTypeOffset = 10;
-
 }  // namespace
 
 bool memo_segnale(Build& b, int32_t posizione, int32_t& sx, int32_t& s1, int32_t& s2, int32_t& s3,
@@ -41,11 +36,11 @@ bool memo_segnale(Build& b, int32_t posizione, int32_t& sx, int32_t& s1, int32_t
   cell.value1 = low16(packing::signalAspect(s1, d1));
   cell.value2 = low16(packing::signalAspect(s2, d2));
   cell.value3 = low16(packing::signalAspect(s3, d3));
-  if (tempo >= 1 && tempo <= 100) tempo = 101;
-  cell.signalTime = sx == 2 ? low8(tempo) : 0;
+  if (tempo >= 1 && tempo < packing::kSignalTimeRaised) tempo = packing::kSignalTimeRaised;
+  cell.signalTime = sx == packing::kSignalKindWithTime ? low8(tempo) : 0;
   // Approach codes 2, 4, 6 and 8 cells before the signal, whatever those cells hold; the
   // ones that would fall before the first cell are left out.
-  for (int32_t step = 1; step <= 4; ++step) {
+  for (int32_t step = 1; step <= packing::kSignalApproachSteps; ++step) {
     const int64_t a = c - 2 * step;
     if (!b.track.inCells(a)) continue;
     b.track.trackCells[static_cast<size_t>(a)].approachCode =
@@ -104,12 +99,14 @@ bool memo_rallentamento(Build& b, int32_t x, int32_t& v, int32_t& l, int32_t& f_
 
   if (f_ta == 0) return true;
   const int64_t h = boundaryCell(static_cast<double>(x) - kWarningBoardDistance);
-  for (int64_t j = 0; j < 4; ++j) requireCell(b, h - j, "the slowdown's approach cell");
-  for (int64_t j = 0; j < 4; ++j) {
+  for (int64_t j = 0; j < kSlowdownApproachCells; ++j) {
+    requireCell(b, h - j, "the slowdown's approach cell");
+  }
+  for (int64_t j = 0; j < kSlowdownApproachCells; ++j) {
     // The end, start and warning cells written above stay.
     if (occupied(h - j, err::ApproachOccupied)) return false;
   }
-  for (int64_t j = 0; j < 4; ++j) {
+  for (int64_t j = 0; j < kSlowdownApproachCells; ++j) {
     TrackCell& cell = at(h - j);
     cell.kind = CellSlowdownApproach;
     b.markOrigin(h - j, place);
@@ -140,7 +137,8 @@ void memo_montagna(Build& b, MountainList& mountains, int32_t& inizio, int32_t& 
     TrackCell& cell = b.track.trackCells[static_cast<size_t>(i)];
     cell.mountainType = static_cast<uint8_t>(tipo);
     const int64_t c = i - first + 1;
-    if (markerFlag && c % 4 == 0 && cell.kind == CellFree) cell.kind = CellTunnelMarker;
+    if (markerFlag && c % kTunnelMarkerSpacing == 0 && cell.kind == CellFree)
+      cell.kind = CellTunnelMarker;
   }
 }
 

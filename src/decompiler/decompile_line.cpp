@@ -20,12 +20,6 @@ using LineRows = std::map<LineRow, std::vector<Row>>;
 
 namespace {
 
-constexpr int32_t kKmReferenceBonus = 100;
-constexpr int32_t kMarkerTypeOffset = 10;
-constexpr int32_t kMarkerSpacing = 4;
-constexpr int64_t kMountainGap = 150;
-constexpr int32_t kJoinedMountainType = 3;
-
 // The spelling of a row's keyword that the reader reads as the value wanted; the plain one when
 // none does.
 template <class Wanted>
@@ -224,7 +218,7 @@ Row mountainRow(const Context& c, int64_t first, int64_t last, int64_t previousE
   bool markers = false;
   bool unmarked = false;
   for (int64_t i = first; i <= last; ++i) {
-    const bool due = (i - first + 1) % kMarkerSpacing == 0;
+    const bool due = (i - first + 1) % kTunnelMarkerSpacing == 0;
     const uint8_t kind = cells[static_cast<size_t>(i)].kind;
     if (kind == CellTunnelMarker && !due) {
       c.hint(CompiledPart::Cells, i, "a tunnel marker off the every-fourth-cell rhythm");

@@ -14,9 +14,9 @@ using format::TrainRow;
 
 namespace {
 
-constexpr int32_t kSignalApproachSteps = 4;
-constexpr int32_t kSignalTimeRaised = 101;  // a tempo from 1 to 100 becomes 101
-constexpr int32_t kSignalKindWithTime = 2;  // only this kind keeps its tempo
+using packing::kSignalApproachSteps;
+using packing::kSignalKindWithTime;
+using packing::kSignalTimeRaised;
 constexpr int64_t kWarningCells = kWarningBoardDistance / kMetresPerCell;
 constexpr int32_t kSecondsPerHour = 3600;
 
@@ -64,14 +64,14 @@ StationRowArea stationRowArea(const Context& c, int k) {
   const auto length = static_cast<int32_t>(a.length);
   // The first station keeps the 50 m of its own extendEnd, whose field then reads 0.
   if (hasExtendEnd && lengthFits && k == kFirstStationIndex && a.extendEnd == 0 &&
-      r.end == stationArea(pos, r.stationKind, length, false).end + kMetresPerCell) {
+      r.end == stationArea(pos, r.stationKind, length, false).end + kStationExtendEnd) {
     a.extendEnd = 1;
   }
   const StationArea area =
       lengthFits ? stationArea(pos, r.stationKind, length, a.extendEnd != 0) : StationArea{};
   const bool fits = lengthFits && area.start == r.start && area.end == r.end &&
                     (hasExtendEnd || r.extendEnd == 0);
-  if (!fits || a.length % 100 != 0) {
+  if (!fits || a.length % kStationLengthUnit != 0) {
     c.hint(CompiledPart::Records, k,
            "no station length (a multiple of 100) gives this start and end for its kind");
   }
@@ -149,13 +149,13 @@ Row slowdownRow(const Context& c, int64_t sc, std::set<int64_t>& used) {
       used.insert(sc - kWarningCells);
     }
     bool approach = true;
-    for (int64_t j = 0; j < 4; ++j) {
+    for (int64_t j = 0; j < kSlowdownApproachCells; ++j) {
       const TrackCell* a = cellAt(c, sc - kWarningCells - 1 - j);
       approach = approach && a != nullptr && a->kind == CellSlowdownApproach && a->value1 == j + 1;
     }
     if (approach) {
       fTa = 1;
-      for (int64_t j = 0; j < 4; ++j) used.insert(sc - kWarningCells - 1 - j);
+      for (int64_t j = 0; j < kSlowdownApproachCells; ++j) used.insert(sc - kWarningCells - 1 - j);
     }
   }
   return numbers(keywordOf(TrainRow::Slowdown),

@@ -14,6 +14,8 @@ namespace sc::packing {
 constexpr int32_t kSpeedUnit = 5;
 // A gradient in per mille is stored as gradientCode = gradient + 100 (0: no gradient row yet).
 constexpr int32_t kGradientOffset = 100;
+// A speed pair holds the left speed's step in the hundreds and the right one's below.
+constexpr int32_t kPairBase = 100;
 // The approach codes 81 to 84 stand before a station's stop cell.
 constexpr int32_t kStationApproachBase = 80;
 
@@ -28,13 +30,14 @@ constexpr int32_t speedOfStep(uint8_t step) {
 // A speed board's pair of speeds (left and right side, km/h): left / 5 in the hundreds and
 // right / 5 below, as one real rounded half to even.
 inline int64_t speedPair(int32_t left, int32_t right) {
-  return roundHalfEven(static_cast<double>(right) / 5.0 + static_cast<double>(left) * 20.0);
+  return roundHalfEven(static_cast<double>(right) / kSpeedUnit +
+                       static_cast<double>(left) * (kPairBase / kSpeedUnit));
 }
 constexpr int32_t speedPairLeft(int16_t pair) {
-  return pair / 100 * kSpeedUnit;
+  return pair / kPairBase * kSpeedUnit;
 }
 constexpr int32_t speedPairRight(int16_t pair) {
-  return pair % 100 * kSpeedUnit;
+  return pair % kPairBase * kSpeedUnit;
 }
 // A left and a right value read back from one packed field.
 struct Sides {
@@ -76,6 +79,12 @@ constexpr int64_t signalHead(int32_t repetition, int32_t kind, int32_t indicatio
 constexpr Sides signalAspectSides(int16_t value) {
   return {value / 10, value % 10};
 }
+// A signal keeps its time only when it is of this kind, and a time from 1 to 100 is first
+// raised to kSignalTimeRaised.
+constexpr int32_t kSignalKindWithTime = 2;
+constexpr int32_t kSignalTimeRaised = 101;
+// The approach codes of a signal stand 2, 4, ... 2 * kSignalApproachSteps cells before it.
+constexpr int32_t kSignalApproachSteps = 4;
 // kind * 3 + indication: what value4 and the approach codes share.
 constexpr int64_t signalHeadSum(int32_t kind, int32_t indication) {
   return int64_t{kind} * 3 + indication;

@@ -36,7 +36,8 @@ StationArea stationArea(int64_t position, int64_t kind, int32_t length, bool ext
   if (kind == 5 || kind == 6) return {position - length, position + 150};
   if (kind == 7 || kind == 8) return {position - length, position + length};
   return {roundHalfEven(static_cast<double>(position) - length / 2.0),
-          roundHalfEven(static_cast<double>(position) + length / 2.0) + (extendEnd ? 50 : 0)};
+          roundHalfEven(static_cast<double>(position) + length / 2.0) +
+              (extendEnd ? kStationExtendEnd : 0)};
 }
 
 }  // namespace sc

@@ -26,12 +26,27 @@ constexpr uint8_t low8(int64_t v) {
 constexpr int32_t kMetresPerCell = 50;
 // The longest route a line description may give, in metres.
 constexpr int32_t kMaxRouteLength = 1000000;
+// The model reaches this many metres beyond the end of the line: modelLength = routeLength +
+// kModelBeyondRoute.
+constexpr int32_t kModelBeyondRoute = 7000;
+// A kilometre reference whose third number is 1 has this added to its end.
+constexpr int32_t kKmReferenceBonus = 100;
 // A slowdown's warning board stands this far before its start, when the start lies beyond
 // kWarnedSlowdownStart.
 constexpr int32_t kWarningBoardDistance = 1200;
 constexpr int32_t kWarnedSlowdownStart = 1500;
+// The approach cells of a slowdown with f_ta: this many cells before its warning board.
+constexpr int32_t kSlowdownApproachCells = 4;
 // A station starts at least this far after the previous station ends.
 constexpr int32_t kStationGap = 350;
+
+// Mountains: a type above kMarkerTypeOffset stands for that type less the offset, with a
+// tunnel marker on every kTunnelMarkerSpacing-th cell; a mountain starting kMountainGap metres
+// or less after the previous one's end is of type kJoinedMountainType.
+constexpr int32_t kMarkerTypeOffset = 10;
+constexpr int32_t kTunnelMarkerSpacing = 4;
+constexpr int64_t kMountainGap = 150;
+constexpr int32_t kJoinedMountainType = 3;
 
 // The metres a cell index stands for.
 constexpr int64_t cellToMetres(int64_t cell) {
@@ -58,6 +73,10 @@ struct StationArea {
   int64_t start = 0;
   int64_t end = 0;
 };
+// Metres the area of a station with extendEnd runs on beyond its end; the length of a station
+// row is a multiple of kStationLengthUnit.
+constexpr int32_t kStationExtendEnd = 50;
+constexpr int32_t kStationLengthUnit = 100;
 constexpr bool stationHasExtendEnd(int64_t kind) {
   return kind < 5 || kind > 8;
 }

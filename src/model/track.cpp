@@ -169,7 +169,7 @@ TaggedValue TrackPlan::entry(int32_t row, int axis) const {
 }
 
 int32_t modelLengthOf(int32_t routeLength) {
-  return routeLength + 7000;
+  return routeLength + kModelBeyondRoute;
 }
 
 int32_t lastCellOf(int32_t routeLength) {
