@@ -109,10 +109,6 @@ const char* errorMeaning(int32_t number) {
   return e ? e->meaning : "unknown error";
 }
 
-bool isKnownError(int32_t number) {
-  return number == err::None || errorInfo(number) != nullptr;
-}
-
 bool isRecordable(int32_t number) {
   const ErrorInfo* e = errorInfo(number);
   return e != nullptr && e->raiser != Raiser::Stamp;

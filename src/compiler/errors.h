@@ -79,8 +79,6 @@ std::span<const ErrorInfo> errorTable();
 const ErrorInfo* errorInfo(int32_t number);
 // What an error number means, in one line ("no error" for 0, "unknown error" off the table).
 const char* errorMeaning(int32_t number);
-// Whether the number is one of the table (0, "no error", counts).
-bool isKnownError(int32_t number);
 // Whether the number can stand in the error record (the stamp's numbers cannot).
 bool isRecordable(int32_t number);
 const char* raiserName(Raiser r);

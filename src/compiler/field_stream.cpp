@@ -35,10 +35,6 @@ void FieldStream::skipBlanks() {
   while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
 }
 
-bool FieldStream::atLineEnd() const {
-  return pos_ < text_.size() && isLineEnd(text_[pos_]);
-}
-
 void FieldStream::consumeLineEnd() {
   if (pos_ >= text_.size()) return;
   if (text_[pos_] == '\r') {

@@ -47,7 +47,6 @@ class FieldStream {
   void skipBlanks();
   void beginField();
   void consumeLineEnd();
-  bool atLineEnd() const;
 
   std::string text_;
   size_t pos_ = 0;
