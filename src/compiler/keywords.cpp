@@ -59,7 +59,7 @@ void RowWatch::field(Build& b, const FieldStream& s, const std::string& field, b
                   .message = "text after \"[fine]\"; its rows are still read as any other"});
   }
   if (isHeader(lowered)) {
-    if (lowered == "[fine]") afterEnd_ = true;
+    if (lowered == sections_.back()) afterEnd_ = true;
     if (std::find(sections_.begin(), sections_.end(), lowered) == sections_.end() && !matched) {
       std::string msg = "unknown section header '" + field + "' in the " + textName_;
       if (auto near = closestKeyword(field, sections_)) msg += "; did you mean '" + *near + "'?";

@@ -21,6 +21,7 @@ std::optional<std::string> closestKeyword(std::string_view field,
 // keywords, unknown section headers and rows after "[fine]".
 class RowWatch {
  public:
+  // The text's keywords and its section headers in their order, the end marker last.
   RowWatch(std::span<const char* const> keywords, std::span<const char* const> sections,
            const char* textName)
       : keywords_(keywords), sections_(sections), textName_(textName) {}

@@ -47,7 +47,9 @@ class GeneralSection {
       if (s_.atEnd()) return in_.stopReading(err::NoGeneralSection);  // a text with no character
       in_.readKeyword();
       if (s_.atEnd()) return in_.stopReading(err::NoGeneralSection);
-      if (containsText(field_, "[generale]")) return Next::Continue;
+      if (containsText(field_, format::lineFormat().header(format::LineSection::General))) {
+        return Next::Continue;
+      }
     }
   }
 

@@ -41,8 +41,9 @@ class TrainReader : SourceReader {
  private:
   // Reads fields until one holds "[generale]"; false when the text ends first.
   bool findGeneralSection() {
+    const char* general = format::trainFormat().header(format::TrainSection::General);
     while (!s.atEnd()) {
-      if (containsText(s.readText(), "[generale]")) return true;
+      if (containsText(s.readText(), general)) return true;
     }
     return false;
   }
