@@ -206,7 +206,7 @@ std::vector<Row> curveRows(const Context& c) {
 }
 
 std::vector<Row> gradientRows(const Context& c) {
-  return stretchRows(c, {keywordOf(LineRow::Gradient), "gradientCode", &TrackCell::gradientCode,
+  return stretchRows(c, {keywordOf(LineRow::Gradient), &TrackCell::gradientCode,
                          static_cast<uint8_t>(packing::gradientCode(0)),
                          [](uint8_t v) -> int64_t { return packing::gradientOf(v); }});
 }

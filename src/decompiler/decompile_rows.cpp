@@ -73,8 +73,8 @@ std::vector<Row> stretchRows(const Context& c, const Stretch& s) {
     if (i > lastWritten) {
       if (v != 0) {
         c.hint(CompiledPart::Cells, i,
-               std::string(s.field) + " after cell lastCell - 3, which no " + s.keyword +
-                   " row reaches");
+               std::string(fieldName(kCellFields, s.member)) +
+                   " after cell lastCell - 3, which no " + s.keyword + " row reaches");
       }
       continue;
     }

@@ -85,7 +85,6 @@ std::string textProblem(const std::string& text);
 // hold 0. `initial` is what the cells hold before the first row.
 struct Stretch {
   const char* keyword;
-  const char* field;
   uint8_t TrackCell::*member;
   uint8_t initial;
   int64_t (*rowValue)(uint8_t stored);

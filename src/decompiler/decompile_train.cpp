@@ -256,11 +256,10 @@ std::vector<Row> signalRows(const Context& c) {
 TrainRows trainRows(const Context& c) {
   TrainRows t;
   generalRows(c, t);
-  t[TrainRow::Adhesion] =
-      stretchRows(c, {keywordOf(TrainRow::Adhesion), "adhesion", &TrackCell::adhesion, 0,
-                      [](uint8_t v) -> int64_t { return v; }});
+  t[TrainRow::Adhesion] = stretchRows(c, {keywordOf(TrainRow::Adhesion), &TrackCell::adhesion, 0,
+                                          [](uint8_t v) -> int64_t { return v; }});
   t[TrainRow::Speed] =
-      stretchRows(c, {keywordOf(TrainRow::Speed), "speedStep", &TrackCell::speedStep, 0,
+      stretchRows(c, {keywordOf(TrainRow::Speed), &TrackCell::speedStep, 0,
                       [](uint8_t v) -> int64_t { return packing::speedOfStep(v); }});
   t[TrainRow::Station] = stationRows(c);
   t[TrainRow::Slowdown] = slowdownRows(c);

@@ -86,11 +86,11 @@ std::vector<Row> reductionRows(const CompiledModel& m, const Identity& id, const
 std::string why(const Hints& hints, CompiledPart part, int64_t index, const std::string& field) {
   if (auto it = hints.find({part, index}); it != hints.end()) return it->second;
   if (auto it = hints.find({part, -1}); it != hints.end()) return it->second;
-  if (part == CompiledPart::Cells && field == "approachCode") {
+  if (part == CompiledPart::Cells && field == fieldName(kCellFields, &TrackCell::approachCode)) {
     return "approach codes follow from the signal and station rows: no order of ascending "
            "rows (stations before signals) writes this one last";
   }
-  if (part == CompiledPart::Cells && field == "kind") {
+  if (part == CompiledPart::Cells && field == fieldName(kCellFields, &TrackCell::kind)) {
     return "the item of this cell comes from no row, or the post-pass places it otherwise";
   }
   return {};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <tuple>
+#include <type_traits>
 
 namespace sc {
 
@@ -19,6 +20,18 @@ NamedField(const char*, Type Struct::*) -> NamedField<Struct, Type>;
 template <class Fields, class Visit>
 constexpr void forEachField(const Fields& fields, Visit&& visit) {
   std::apply([&visit](const auto&... field) { (visit(field.name, field.member), ...); }, fields);
+}
+
+// The name the list gives a member; empty when the list has no such member.
+template <class Fields, class Member>
+constexpr const char* fieldName(const Fields& fields, Member member) {
+  const char* name = "";
+  forEachField(fields, [&](const char* n, auto m) {
+    if constexpr (std::is_same_v<decltype(m), Member>) {
+      if (m == member) name = n;
+    }
+  });
+  return name;
 }
 
 }  // namespace sc
