@@ -215,7 +215,8 @@ class TrainReader : SourceReader {
 
     rec.stationKind = s.readUInt8();
     const int32_t length = s.readNumber();
-    if (length % 100 != 0) return stopAtRow(err::StationLength, rec.position, s.place());
+    if (length % kStationLengthUnit != 0)
+      return stopAtRow(err::StationLength, rec.position, s.place());
 
     readStationValues(rec);
     setStationArea(rec, length, k);
