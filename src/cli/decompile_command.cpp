@@ -9,7 +9,7 @@
 #include "cli/diagnostics.h"
 #include "cli/display_text.h"
 #include "cli/export_command.h"
-#include "cli/inspect/compiled_checks.h"
+#include "cli/report/compiled_checks.h"
 #include "decompiler/decompiler.h"
 #include "driver/driver.h"
 #include "driver/exit_status.h"

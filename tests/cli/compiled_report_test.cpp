@@ -1,4 +1,4 @@
-#include "cli/inspect/compiled_report.h"
+#include "cli/report/compiled_report.h"
 
 #include <gtest/gtest.h>
 

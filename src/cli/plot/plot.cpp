@@ -9,11 +9,11 @@
 #include <sstream>
 #include <vector>
 
-#include "cli/inspect/compiled_checks.h"
 #include "cli/plot/plot_plan.h"
 #include "cli/plot/plot_profile.h"
 #include "cli/plot/plot_style.h"
 #include "cli/plot/svg.h"
+#include "cli/report/compiled_checks.h"
 #include "driver/driver.h"
 #include "io/file_io.h"
 

@@ -1,9 +1,9 @@
-#include "cli/inspect/compiled_report.h"
+#include "cli/report/compiled_report.h"
 
-#include "cli/inspect/compiled_checks.h"
-#include "cli/inspect/report_json.h"
-#include "cli/inspect/report_model.h"
-#include "cli/inspect/report_text.h"
+#include "cli/report/compiled_checks.h"
+#include "cli/report/report_json.h"
+#include "cli/report/report_model.h"
+#include "cli/report/report_text.h"
 #include "driver/exit_status.h"
 
 namespace sc {

@@ -1,4 +1,4 @@
-#include "cli/inspect/report_text.h"
+#include "cli/report/report_text.h"
 
 #include <algorithm>
 #include <string>

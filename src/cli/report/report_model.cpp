@@ -1,4 +1,4 @@
-#include "cli/inspect/report_model.h"
+#include "cli/report/report_model.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "cli/inspect/report_json.h"
+#include "cli/report/report_json.h"
 
 #include "cli/display_text.h"
 #include "model/rules.h"

@@ -1,4 +1,4 @@
-#include "cli/inspect/compiled_checks.h"
+#include "cli/report/compiled_checks.h"
 
 #include <cmath>
 #include <sstream>

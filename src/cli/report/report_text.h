@@ -6,8 +6,8 @@
 #include <ostream>
 #include <utility>
 
-#include "cli/inspect/compiled_checks.h"
-#include "cli/inspect/report_model.h"
+#include "cli/report/compiled_checks.h"
+#include "cli/report/report_model.h"
 #include "model/compiled_model.h"
 
 namespace sc {
