@@ -76,11 +76,7 @@ Bytes bytesOf(const sc::Build& b) {
 
 // Compiles two texts held in memory; false when no files would be written.
 bool compileHeld(sc::Build& b, std::string_view line, std::string_view train) {
-  sc::HeldSourceFiles held(b.files, line, train);
-  b.sources = &held;
-  const bool written = sc::compileModel(b).end == sc::CompileOutcome::End::Written;
-  b.sources = nullptr;
-  return written;
+  return sc::compileModel(b, line, train).end == sc::CompileOutcome::End::Written;
 }
 
 void roundTrip(std::string_view line, std::string_view train, int32_t flag) {

@@ -214,12 +214,10 @@ void checkRecoveringReading(std::string_view lineText, std::string_view trainTex
                             int32_t buildFlag, CompileOutcome::End normalEnd) {
   const fs::path nowhere = privateRoot().root() / "nowhere";
   Build r(nowhere, kScenario, kTrain, buildFlag);
-  HeldSourceFiles held(r.files, lineText, trainText);
-  r.sources = &held;
   r.recovery = true;
   CompileOutcome outcome;
   try {
-    outcome = compileModel(r);
+    outcome = compileModel(r, lineText, trainText);
   } catch (const FileError& e) {
     violation(std::string("the recovering reading touched a file: ") + e.what());
   }

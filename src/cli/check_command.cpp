@@ -8,15 +8,6 @@
 namespace sc {
 namespace {
 
-// A build whose readers read the texts from memory: a store of its own, since the readers
-// delete what they have read.
-void compileHeld(Build& b, const std::vector<SourceText>& texts) {
-  HeldSourceFiles held(b.files, texts[0].content, texts[1].content);
-  b.sources = &held;
-  compileModel(b);
-  b.sources = nullptr;
-}
-
 std::string count(size_t n, const char* what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
@@ -28,7 +19,7 @@ void readOn(Build& first, const std::vector<SourceText>& texts) {
   Build later({}, first.files.scenarioName, first.files.trainNumber, first.buildFlag);
   later.diags.setWarningOptions(first.diags.warningOptions());
   later.recovery = true;
-  compileHeld(later, texts);
+  compileModel(later, texts[0].content, texts[1].content);
   first.diags.addFoundAfter(later.diags);
 }
 
@@ -53,7 +44,7 @@ int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err
   if (int status = convertSourceTexts(options, texts, err); status != kExitClean) return status;
 
   build.diags.setWarningOptions(std::move(warnings));
-  compileHeld(build, texts);
+  compileModel(build, texts[0].content, texts[1].content);
   const int status = exitStatusOf(build);
   if (build.diags.faultCount() > 0) readOn(build, texts);
 

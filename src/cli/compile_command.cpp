@@ -116,10 +116,7 @@ int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& e
     std::filesystem::create_directories(options.output, ec);
     if (ec) throw FileError(options.output, "cannot create the folder: " + ec.message());
 
-    HeldSourceFiles held(build.files, texts[0].content, texts[1].content);
-    build.sources = &held;
-    CompileOutcome outcome = memorizza_percorso(build);
-    build.sources = nullptr;
+    CompileOutcome outcome = memorizza_percorso(build, texts[0].content, texts[1].content);
     if (outcome.end == CompileOutcome::End::Errore) erroreNumber = outcome.erroreNumber;
     delivered = outcome.written;
   } catch (const FileError& e) {

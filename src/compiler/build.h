@@ -42,9 +42,9 @@ struct Build {
       : files{std::move(folder), std::move(scenarioName), std::move(trainNumber)},
         buildFlag(flag) {}
 
-  // Where the readers read the two source texts and delete them: the folder's files, unless
-  // the caller hands the build texts held in memory (not owned: the store must outlive every
-  // compile of the build).
+  // Where the readers read the two source texts and delete them: the folder's files, or, for
+  // the length of one compile, texts held in memory (compileModel and memorizza_percorso with
+  // the texts, compiler.h). Not owned.
   SourceFiles* sources = &diskSourceFiles();
 
   // Reading goes on after a fault, the faulty row skipped (a check's second reading). The

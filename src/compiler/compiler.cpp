@@ -67,6 +67,33 @@ CompileOutcome memorizza_percorso(Build& b) {
   return outcome;
 }
 
+namespace {
+
+// Runs compile on texts held in memory, with the build's own sources put back however it ends.
+template <class Compile>
+CompileOutcome fromHeldTexts(Build& b, std::string_view lineText, std::string_view trainText,
+                             Compile compile) {
+  HeldSourceFiles held(b.files, lineText, trainText);
+  struct Restore {
+    Build& b;
+    SourceFiles* own;
+    ~Restore() { b.sources = own; }
+  } restore{b, b.sources};
+  b.sources = &held;
+  return compile(b);
+}
+
+}  // namespace
+
+CompileOutcome compileModel(Build& b, std::string_view lineText, std::string_view trainText) {
+  return fromHeldTexts(b, lineText, trainText, [](Build& build) { return compileModel(build); });
+}
+
+CompileOutcome memorizza_percorso(Build& b, std::string_view lineText, std::string_view trainText) {
+  return fromHeldTexts(b, lineText, trainText,
+                       [](Build& build) { return memorizza_percorso(build); });
+}
+
 void writeCompiledFiles(const Build& b, std::vector<std::filesystem::path>& written) {
   // All or nothing: the three files are staged beside their names and then renamed over them
   // in this order. A failure before the renames leaves every earlier file as it was.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "compiler/build.h"
@@ -30,6 +31,12 @@ CompileOutcome compileModel(Build& b);
 
 // The whole compile. File-system failures outside the readers are thrown as FileError.
 CompileOutcome memorizza_percorso(Build& b);
+
+// The same two on source texts held in memory (they must outlive the call): the readers read
+// them from there, and no file of the folder is read or deleted. The build's own sources are
+// in place again afterwards.
+CompileOutcome compileModel(Build& b, std::string_view lineText, std::string_view trainText);
+CompileOutcome memorizza_percorso(Build& b, std::string_view lineText, std::string_view trainText);
 
 // Writes the plan file (with buildFlag), the record file and the cell file, in that order.
 void writeCompiledFiles(const Build& b, std::vector<std::filesystem::path>& written);

@@ -31,10 +31,8 @@ struct MemoryCompile {
 MemoryCompile compileInMemory(const Identity& id, const std::string& line, const std::string& train,
                               int32_t buildFlag) {
   Build b({}, id.scenarioName, id.trainNumber, buildFlag);
-  HeldSourceFiles held(b.files, line, train);
-  b.sources = &held;
   MemoryCompile r;
-  const CompileOutcome outcome = compileModel(b);
+  const CompileOutcome outcome = compileModel(b, line, train);
   r.end = outcome.end;
   r.erroreNumber = outcome.erroreNumber;
   r.errorNumber = b.error().errorNumber;

@@ -40,9 +40,7 @@ void expectRoundTrip(const ScenarioFiles& files, int32_t buildFlag) {
     EXPECT_EQ(*roundTrip.plan, test::slurp(files.planFile()));
   }
   Build again({}, files.scenarioName, files.trainNumber, buildFlag);
-  HeldSourceFiles held(again.files, d.lineText, d.trainText);
-  again.sources = &held;
-  ASSERT_EQ(compileModel(again).end, CompileOutcome::End::Written);
+  ASSERT_EQ(compileModel(again, d.lineText, d.trainText).end, CompileOutcome::End::Written);
   EXPECT_EQ(encodeRecords(again.records), test::slurp(files.recordFile()));
   EXPECT_EQ(encodeCells(again.track.trackCells), test::slurp(files.cellFile()));
   if (buildFlag != 0) {
