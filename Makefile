@@ -51,9 +51,12 @@ windows: deps-windows
 	@cd $(WIN_BUILD)/package && zip -q -X $(abspath $(WIN_ZIP)) $(WIN_FILES) README.md
 	@echo "packed $(WIN_ZIP): $(WIN_FILES) README.md"
 
-# The Wine tests compare the Windows program with the native one.
+# The Wine tests compare the Windows program with the native one. Each runs in a fresh Wine
+# prefix, where Wine itself now and then reports a page fault in one of its own threads (read
+# access to address 8) while the program goes on to its right end: a failed test is run once
+# more, so that only a failure seen twice fails the target.
 test-windows: deps windows build
-	ctest --test-dir $(WIN_BUILD) --output-on-failure -j2
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -j2 --repeat until-pass:2
 
 format:
 	@clang-format -i $$(git ls-files '*.h' '*.cpp')
