@@ -271,7 +271,7 @@ class TrainReader : SourceReader {
   Next placeStationCells(const ScenarioRecord& rec, int32_t k) {
     const int64_t kind = rec.stationKind;
     const double endCells = rec.end / double{kMetresPerCell};
-    if (kind < 25 && kind != 5 && kind != 6) {
+    if (stationHasApproachCodes(kind)) {
       for (int32_t i = 1; i <= 4; ++i) {
         const double at = endCells - i - 1;
         if (!(at > 1)) continue;
@@ -280,7 +280,7 @@ class TrainReader : SourceReader {
         cellAt(c).approachCode = low8(packing::stationApproachCode(i));
       }
     }
-    if (kind < 25) {
+    if (stationHasStop(kind)) {
       if (endCells - 1 <= 1) return stopAtRow(err::StopCellTooEarly, std::nullopt);
       const int64_t c = roundHalfEven(endCells - 1);
       requireCell(c, "the station's stop");

@@ -77,8 +77,23 @@ struct StationArea {
 // row is a multiple of kStationLengthUnit.
 constexpr int32_t kStationExtendEnd = 50;
 constexpr int32_t kStationLengthUnit = 100;
+// Station kinds the area rule names: 5 and 6 run back from the position (and 150 m on), 7
+// and 8 either side of it; a kind from kStationKindWithoutStop on has no stop cell and no
+// approach codes, and kinds 5 and 6 have no approach codes.
+constexpr int32_t kStationKindBackFirst = 5;
+constexpr int32_t kStationKindBackLast = 6;
+constexpr int32_t kStationKindBothFirst = 7;
+constexpr int32_t kStationKindBothLast = 8;
+constexpr int32_t kStationBackKindEnd = 150;
+constexpr int32_t kStationKindWithoutStop = 25;
 constexpr bool stationHasExtendEnd(int64_t kind) {
-  return kind < 5 || kind > 8;
+  return kind < kStationKindBackFirst || kind > kStationKindBothLast;
+}
+constexpr bool stationHasStop(int64_t kind) {
+  return kind < kStationKindWithoutStop;
+}
+constexpr bool stationHasApproachCodes(int64_t kind) {
+  return stationHasStop(kind) && (kind < kStationKindBackFirst || kind > kStationKindBackLast);
 }
 StationArea stationArea(int64_t position, int64_t kind, int32_t length, bool extendEnd);
 // A station shorter than this has no flagB: the reader clears it.
