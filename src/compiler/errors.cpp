@@ -69,6 +69,8 @@ constexpr WarningInfo kWarnings[] = {
     {warn::Utf8, "a text field whose bytes form UTF-8, while the texts are Windows-1252"},
 };
 
+}  // namespace
+
 const char* cellRuleName(CellRule c) {
   switch (c) {
     case C::PointItem:
@@ -85,13 +87,17 @@ const char* cellRuleName(CellRule c) {
       return "position / 50";
     case C::CellOne:
       return "cell 1";
+    case C::Stretch:
+      return "from p / 50 on, up to the next row";
+    case C::MountainCells:
+      return "inizio / 50 to fine / 50 - 1";
+    case C::StationStop:
+      return "end / 50 - 1";
     case C::None:
       break;
   }
   return "-";
 }
-
-}  // namespace
 
 std::span<const ErrorInfo> errorTable() {
   return kErrors;

@@ -63,7 +63,13 @@ enum class CellRule : uint8_t {
   ReductionPoint,  // roundHalfEven(p / 50)
   RecordedCell,    // the post-pass's cell; the position is that cell x 50
   CellOne,         // the stamp's reserved cell
+  // Rules of rows that no fault names (the format tables use them):
+  Stretch,        // a stretch property: from roundHalfEven(p / 50) on, up to the next row
+  MountainCells,  // roundHalfEven(inizio / 50) to roundHalfEven(fine / 50 - 1)
+  StationStop,    // roundHalfEven(end / 50 - 1), end being the station area's end
 };
+// The rule as the tables show it ("p / 50 + 1"); "-" for None.
+const char* cellRuleName(CellRule c);
 
 struct ErrorInfo {
   int32_t number;

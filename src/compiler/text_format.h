@@ -2,17 +2,25 @@
 // text in their order, and for each kind of row the keywords that write it, the test by which
 // its reader recognises it, the section it stands in and its values. The readers try the rows
 // through the table, the warnings about unknown keywords and headers take its spellings, and
-// the decompiler writes its keywords, sections and order from it.
+// the decompiler writes its keywords, sections and order from it. Each value also says what
+// it means for an author: its unit, the field it ends in and that field's width, the range
+// that is meaningful, what its codes mean, and each row the cell it lands on and the errors it
+// can raise; docs/FORMAT.md and `explain` are printed from here (format_reference.h).
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
+#include "compiler/errors.h"
 #include "compiler/field_stream.h"
+#include "model/named_fields.h"
+#include "model/records.h"
+#include "model/track.h"
 
 namespace sc::format {
 
@@ -36,10 +44,74 @@ struct KeywordTest {
 // How a value is read: a whole number, or a text that runs to the next comma or line end.
 enum class ValueKind : uint8_t { Number, Text };
 
+// The width of a field: what the reader takes for a value (a number beyond it is error 25),
+// and the model field it ends in (a value computed into a narrower field keeps its low bits).
+enum class Width : uint8_t { Int32, Int16, UInt8, Text };
+
+// The values that are meaningful: min to max, a multiple of `multiple` (1: any).
+struct Range {
+  int64_t min = std::numeric_limits<int32_t>::min();
+  int64_t max = std::numeric_limits<int32_t>::max();
+  int32_t multiple = 1;
+
+  bool holds(int64_t v) const { return v >= min && v <= max && v % multiple == 0; }
+};
+
+// What the system does with the codes `from` to `to` of a value.
+struct CodeMeaning {
+  int32_t from;
+  int32_t to;
+  const char* meaning;
+};
+
+// Where a value goes in the model.
+enum class Into : uint8_t {
+  Nothing,        // read and dropped
+  Reading,        // used by the reading only (a length, a stretch's end)
+  Record,         // a field of a fixed record (81 to 86)
+  StationRecord,  // a field of the station's record (1 upward)
+  BoardText,      // the text of a board-text record (80 downward)
+  Cell,           // a field of the cells the row lands on
+  Plan,           // the plan table, metre by metre
+};
+struct Target {
+  Into into = Into::Nothing;
+  int16_t record = 0;      // Into::Record: the record's index
+  const char* field = "";  // the record's or cell's field, as the model names it
+  const char* how = "";    // how the value becomes the field, in a phrase
+};
+template <class Member>
+constexpr Target intoRecord(int record, Member member, const char* how) {
+  return {Into::Record, static_cast<int16_t>(record), fieldName(kRecordFields, member), how};
+}
+template <class Member>
+constexpr Target intoStation(Member member, const char* how) {
+  return {Into::StationRecord, 0, fieldName(kRecordFields, member), how};
+}
+template <class Member>
+constexpr Target intoCell(Member member, const char* how) {
+  return {Into::Cell, 0, fieldName(kCellFields, member), how};
+}
+
 // One value of a row, after its keyword, in the order the reader reads them.
 struct ValueFormat {
   const char* name;
   ValueKind kind = ValueKind::Number;
+  const char* unit = "";        // "m", "km/h", "per mille"; empty for a count or a code
+  Width read = Width::Int32;    // what the reader takes
+  Width stored = Width::Int32;  // the model field it ends in
+  Range range{};                // the meaningful values
+  const char* rangeNote = "";   // a limit that depends on the texts ("up to the line's length")
+  std::span<const CodeMeaning> codes{};
+  Target target{};
+  const char* meaning = "";  // what the value is, in a phrase
+};
+
+// What a row's keyword itself says, for the rows written with several keywords.
+enum class KeywordValue : uint8_t {
+  None,
+  CurveRate,        // the digit: a turn rate (kCurveRates), "s" to the left
+  RepetitionCodes,  // "4" or "9": the codes of the repetition system
 };
 
 template <class Section>
@@ -60,6 +132,15 @@ struct RowFormat {
   // Read only when the plan table is built (buildFlag set); otherwise its keyword is still
   // known, but the row is not read and its values pass as fields of their own.
   bool onlyWithPlan = false;
+  // The reference's words for the row: what it is, the cells (or records) it lands on, the
+  // main cell's rule, the error numbers it can raise besides 25, and the anchor of its entry
+  // in docs/FORMAT.md ("train-segnale").
+  const char* what = "";
+  const char* lands = "";
+  CellRule cell = CellRule::None;
+  std::span<const int32_t> errors{};
+  const char* anchor = "";
+  KeywordValue keywordValue = KeywordValue::None;
 
   const char* keyword() const { return spellings.front(); }
 };

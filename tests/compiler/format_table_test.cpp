@@ -3,8 +3,10 @@
 #include <set>
 #include <string>
 
+#include "compiler/formats.h"
 #include "compiler/line_format.h"
 #include "compiler/train_format.h"
+#include "sources/writers.h"
 
 namespace sc::format {
 namespace {
@@ -54,6 +56,131 @@ TEST(FormatTable, VariantKeywordsSayWhatTheyAreWrittenFor) {
     codes.insert(repetitionCodes(keyword).value_or(0));
   }
   EXPECT_EQ(codes, (std::set<int32_t>{4, 9}));
+}
+
+// Every row kind has an anchor of its own, made of small letters, digits and hyphens; the
+// errors it names are in the error table, and every value that lands in a record or a cell
+// names a field the model has.
+TEST(FormatTable, RowsAreDescribedWhole) {
+  std::set<std::string> anchors;
+  for (const RowInfo& r : allRows()) {
+    const std::string anchor = r.anchor;
+    EXPECT_TRUE(anchors.insert(anchor).second) << anchor;
+    EXPECT_EQ(anchor.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"), std::string::npos)
+        << anchor;
+    EXPECT_NE(*r.what, '\0') << r.keyword;
+    EXPECT_NE(*r.lands, '\0') << r.keyword;
+    EXPECT_FALSE(r.values.empty()) << r.keyword;
+    for (int32_t e : r.errors) EXPECT_NE(errorInfo(e), nullptr) << r.keyword << " " << e;
+    for (const ValueFormat& v : r.values) {
+      EXPECT_NE(*v.meaning, '\0') << r.keyword << " " << v.name;
+      const bool names = v.target.into == Into::Record || v.target.into == Into::StationRecord ||
+                         v.target.into == Into::Cell || v.target.into == Into::BoardText;
+      EXPECT_EQ(names, *v.target.field != '\0') << r.keyword << " " << v.name;
+      EXPECT_EQ(v.kind == ValueKind::Text, v.read == Width::Text) << r.keyword << " " << v.name;
+      EXPECT_LE(v.range.min, v.range.max) << r.keyword << " " << v.name;
+    }
+  }
+  EXPECT_EQ(rowByAnchor("train-segnale"), &rowInfo(TrainRow::Signal));
+  EXPECT_EQ(rowByKeyword("Stazione"), &rowInfo(TrainRow::Station));
+  EXPECT_EQ(rowByKeyword("curvas4"), &rowInfo(LineRow::Curve));
+  EXPECT_EQ(rowByKeyword("segnali"), nullptr);
+}
+
+// The reader's substring tests decide what a field is read as, and the lookup says the same:
+// "lunghezza del percorso" is the length row, "curva d3" a curve, "; nota: il segnale" a
+// signal; a general keyword is no item row.
+TEST(FormatTable, AFieldLeadsToTheRowItsReaderTakesItFor) {
+  struct Case {
+    Text text;
+    const char* field;
+    Part part;
+    const char* anchor;  // empty: no row
+  };
+  const Case cases[] = {
+      {Text::Line, "lunghezza del percorso", Part::General, "line-lunghezza-percorso"},
+      {Text::Line, "curva d3", Part::Items, "line-curva"},
+      {Text::Line, "Progressiva chilometrica uno", Part::General, ""},
+      {Text::Line, "sfondo uno", Part::Items, ""},
+      {Text::Line, "INDICATORI_VMAX", Part::Anywhere, "line-indicatori-vmax"},
+      {Text::Train, "; nota: il segnale seguente", Part::Anywhere, "train-segnale"},
+      {Text::Train, "VELOCITA", Part::Anywhere, "train-velocita"},
+      {Text::Train, "numero carrozze", Part::Anywhere, ""},
+  };
+  for (const Case& c : cases) {
+    const RowInfo* r = rowFor(c.text, c.field, c.part);
+    EXPECT_EQ(r ? std::string(r->anchor) : "", c.anchor) << c.field;
+  }
+  // "percentuale massa frenata" also holds no other test; a field holding two keywords is
+  // read as both, the first tried first.
+  const auto both = rowsFor(Text::Train, "velocita aderenza");
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0], &rowInfo(TrainRow::Speed));
+  EXPECT_EQ(both[1], &rowInfo(TrainRow::Adhesion));
+
+  const std::optional<ValueAt> tempo = valueAt(Text::Train, "segnale", 10);
+  ASSERT_TRUE(tempo);
+  EXPECT_STREQ(tempo->value->name, "tempo");
+  EXPECT_EQ(valueAt(Text::Train, "segnale", 11), std::nullopt);
+  EXPECT_STREQ(valueAt(Text::Line, "indicatori_vmax", 4)->value->name, "strisces");
+}
+
+// The comma-separated fields of a row, blanks around each dropped; the clock's numbers stand
+// apart by blanks.
+std::vector<std::string> fieldsOf(const std::string& row) {
+  std::vector<std::string> out;
+  std::string f;
+  auto flush = [&] {
+    f.erase(0, f.find_first_not_of(' '));
+    f.erase(f.find_last_not_of(' ') + 1);
+    out.push_back(f);
+    f.clear();
+  };
+  for (char c : row) {
+    if (c == ',') {
+      flush();
+    } else {
+      f += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+// Every row of the built-in texts has as many values as its kind takes, and each lies in the
+// range the table calls meaningful: the ranges are not drawn tighter than a real scenario.
+TEST(FormatTable, TheBuiltInRowsLieInTheTablesRanges) {
+  auto check = [](Text text, std::span<const char* const> lines) {
+    size_t rows = 0;
+    for (const char* line : lines) {
+      std::vector<std::string> f = fieldsOf(line);
+      const RowInfo* r = rowFor(text, f[0]);
+      if (r == nullptr || f[0].front() == '[') continue;
+      ++rows;
+      if (r->kind == static_cast<size_t>(TrainRow::Clock) && text == Text::Train) {
+        std::string numbers = f[1];
+        f.resize(1);
+        std::string n;
+        for (char c : numbers + " ") {
+          if (c != ' ') {
+            n += c;
+          } else if (!n.empty()) {
+            f.push_back(n);
+            n.clear();
+          }
+        }
+      }
+      ASSERT_EQ(f.size(), r->values.size() + 1) << line;
+      for (size_t i = 0; i < r->values.size(); ++i) {
+        const ValueFormat& v = r->values[i];
+        if (v.kind == ValueKind::Text) continue;
+        EXPECT_TRUE(v.range.holds(std::stoll(f[i + 1]))) << line << ": " << v.name;
+      }
+    }
+    EXPECT_GT(rows, 100u);
+  };
+  check(Text::Line, lineDescriptionText());
+  check(Text::Train, trainDescriptionText());
 }
 
 }  // namespace
