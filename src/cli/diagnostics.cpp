@@ -16,6 +16,7 @@ struct PlacedText {
   std::string file;  // the author's path, or empty
   int32_t line = 0;
   int32_t column = 0;
+  int32_t endColumn = 0;
   std::string_view sourceLine;
 };
 
@@ -27,6 +28,7 @@ PlacedText place(const SourcePlace& p, const std::vector<SourceText>& texts) {
     if (p.line > 0) {
       out.line = p.line;
       out.column = p.column;
+      out.endColumn = std::max(p.endColumn, p.column);
       out.sourceLine = lineOfText(t.content, p.line);
     }
   }
@@ -45,23 +47,55 @@ void printPlace(const PlacedText& at, std::ostream& out) {
 
 void printRow(const PlacedText& at, std::ostream& out) {
   if (at.line <= 0) return;
-  QuotedRow q = quoteRow(at.sourceLine, at.column);
+  QuotedRow q = quoteRow(at.sourceLine, at.column, at.endColumn);
   out << q.text << "\n";
   std::string caret;
   for (size_t i = 0; i < q.caret; ++i) caret += q.text[i] == '\t' ? '\t' : ' ';
-  out << caret << "^\n";
+  caret += '^';
+  if (q.underlineEnd > q.caret + 1) caret.append(q.underlineEnd - q.caret - 1, '~');
+  out << caret << "\n";
+}
+
+// A string as clang quotes it in a fix-it line: backslash, quote and the bytes outside
+// printable ASCII escaped.
+std::string quotedFixText(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// fix-it:"FILE":{LINE:COL-LINE:ENDCOL}:"REPLACEMENT", as clang's -fdiagnostics-parseable-fixits.
+void printFixIt(const FixIt& f, const std::vector<SourceText>& texts, std::ostream& out) {
+  const PlacedText at = place(f.range, texts);
+  if (at.file.empty() || at.line <= 0) return;
+  out << "fix-it:" << quotedFixText(at.file) << ":{" << at.line << ":" << at.column << "-"
+      << at.line << ":" << at.endColumn << "}:" << quotedFixText(f.replacement) << "\n";
 }
 
 void placeJson(const PlacedText& at, nlohmann::json& j) {
   j["file"] = at.file.empty() ? nlohmann::json() : nlohmann::json(at.file);
   j["line"] = at.line > 0 ? nlohmann::json(at.line) : nlohmann::json();
   j["column"] = at.line > 0 ? nlohmann::json(at.column) : nlohmann::json();
+  j["endColumn"] = at.line > 0 ? nlohmann::json(at.endColumn) : nlohmann::json();
 }
 
 }  // namespace
 
-QuotedRow quoteRow(std::string_view row, int32_t column) {
+QuotedRow quoteRow(std::string_view row, int32_t column, int32_t endColumn) {
   const size_t at = column > 0 ? std::min(static_cast<size_t>(column - 1), row.size()) : 0;
+  const size_t end =
+      endColumn > column ? std::min(static_cast<size_t>(endColumn - 1), row.size()) : at;
   size_t from = 0;
   if (row.size() > kQuotedBytes && at > kQuotedBytes / 2) {
     from = std::min(at - kQuotedBytes / 2, row.size() - kQuotedBytes);
@@ -71,6 +105,7 @@ QuotedRow quoteRow(std::string_view row, int32_t column) {
   if (from > 0) q.text = kCut;
   for (size_t i = from; i < to; ++i) {
     if (i == at) q.caret = q.text.size();
+    if (i == end) q.underlineEnd = q.text.size();
     unsigned char c = static_cast<unsigned char>(row[i]);
     if ((c < 0x20 && c != '\t') || c == 0x7F) {
       char buf[8];
@@ -81,6 +116,9 @@ QuotedRow quoteRow(std::string_view row, int32_t column) {
     }
   }
   if (at >= to) q.caret = q.text.size();
+  if (end >= to) q.underlineEnd = q.text.size();
+  if (at < from) q.caret = 0;
+  q.underlineEnd = std::max(q.underlineEnd, q.caret);
   if (to < row.size()) q.text += kCut;
   return q;
 }
@@ -88,12 +126,10 @@ QuotedRow quoteRow(std::string_view row, int32_t column) {
 void printDiagnostic(const Diagnostic& d, const std::vector<SourceText>& texts, std::ostream& out) {
   const PlacedText at = place(d.place, texts);
   printPlace(at, out);
-  out << levelName(d.level);
-  if (d.warning != nullptr) {
-    out << ": " << d.message << " [" << (d.level == Level::Error ? "-Werror,-W" : "-W") << d.warning
-        << "]";
-  } else {
-    out << " " << d.number << ": " << d.message;
+  // The level, a colon and the message, as the problem matchers of editors read them; the code
+  // stands in the last brackets, as compilers give a warning's option.
+  out << levelName(d.level) << ": " << d.message;
+  if (d.warning == nullptr) {
     if (!d.detail.empty()) out << ": " << d.detail;
     if (d.position || d.cell) {
       out << " [";
@@ -104,8 +140,14 @@ void printDiagnostic(const Diagnostic& d, const std::vector<SourceText>& texts, 
     }
   }
   if (d.afterFirst) out << " (found after the first fault)";
+  if (d.warning != nullptr) {
+    out << " [" << (d.level == Level::Error ? "-Werror,-W" : "-W") << d.warning << "]";
+  } else {
+    out << " [" << (d.code.empty() ? errorCode(d.number) : d.code) << "]";
+  }
   out << "\n";
   printRow(at, out);
+  for (const FixIt& f : d.fixIts) printFixIt(f, texts, out);
   for (const Note& n : d.notes) {
     const PlacedText noteAt = place(n.place, texts);
     printPlace(noteAt, out);
@@ -128,6 +170,9 @@ nlohmann::json diagnosticJson(const Diagnostic& d, const std::vector<SourceText>
   } else {
     j["number"] = d.number;
   }
+  j["code"] = !d.code.empty()        ? d.code
+              : d.warning != nullptr ? warningCode(d.warning)
+                                     : errorCode(d.number);
   j["message"] = d.message;
   placeJson(place(d.place, texts), j);
   j["position"] = d.position ? nlohmann::json(*d.position) : nlohmann::json();
@@ -140,6 +185,13 @@ nlohmann::json diagnosticJson(const Diagnostic& d, const std::vector<SourceText>
     note["message"] = n.message;
     placeJson(place(n.place, texts), note);
     j["notes"].push_back(note);
+  }
+  j["fixIts"] = nlohmann::json::array();
+  for (const FixIt& f : d.fixIts) {
+    nlohmann::json fix;
+    placeJson(place(f.range, texts), fix);
+    fix["replacement"] = f.replacement;
+    j["fixIts"].push_back(fix);
   }
   return j;
 }

@@ -1,6 +1,7 @@
-// The build's diagnostics as compilers print them: FILE:LINE:COLUMN: error N: what is wrong,
-// with the source line quoted and a caret under the field, and notes that point at other rows;
-// or as JSON. The diagnostics themselves are made by the build's engine.
+// The build's diagnostics as compilers print them: FILE:LINE:COLUMN: error: what is wrong [E16],
+// with the source line quoted and the field underlined, the certain mends as clang's parseable
+// fix-it lines, and notes that point at other rows; or as JSON. The diagnostics themselves are
+// made by the build's engine.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +31,13 @@ nlohmann::json diagnosticJson(const Diagnostic& d, const std::vector<SourceText>
 void printUnlisted(const DiagnosticsEngine& diags, std::ostream& out);
 
 // A row as it is quoted: at most about 200 bytes around the column, cut with "...", control
-// bytes shown escaped (\x1b). Gives the text and the caret's offset in it.
+// bytes shown escaped (\x1b). Gives the text, the caret's offset in it and the end of the
+// field's underline (the caret's offset when the field is a point).
 struct QuotedRow {
   std::string text;
   size_t caret = 0;
+  size_t underlineEnd = 0;
 };
-QuotedRow quoteRow(std::string_view row, int32_t column);
+QuotedRow quoteRow(std::string_view row, int32_t column, int32_t endColumn = 0);
 
 }  // namespace sc

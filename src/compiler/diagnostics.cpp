@@ -37,6 +37,7 @@ void DiagnosticsEngine::fault(Diagnostic d) {
   d.level = Level::Error;
   d.warning = nullptr;
   d.message = errorMeaning(d.number);
+  d.code = errorCode(d.number);
   const ErrorInfo* info = errorInfo(d.number);
   if (info == nullptr || !info->recordsPosition) d.position.reset();
   record_.errorNumber = d.number;
@@ -57,6 +58,7 @@ void DiagnosticsEngine::warn(Diagnostic d) {
   if (d.warning == nullptr || options_.disabled.count(d.warning) != 0) return;
   d.level = options_.werror ? Level::Error : Level::Warning;
   d.number = 0;
+  d.code = warningCode(d.warning);
   if (options_.werror) ++warningErrors_;
   if (listedWarnings_ >= kListedLimit) {
     ++unlistedWarnings_;
@@ -70,6 +72,7 @@ void DiagnosticsEngine::errore(Diagnostic d) {
   d.level = Level::Errore;
   d.warning = nullptr;
   d.message = errorMeaning(d.number);
+  d.code = errorCode(d.number);
   d.position.reset();
   listed_.push_back(std::move(d));
 }

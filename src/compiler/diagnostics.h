@@ -29,6 +29,7 @@ struct Diagnostic {
   Level level = Level::Error;     // set by the engine
   int32_t number = 0;             // the error number; 0 for a warning
   const char* warning = nullptr;  // the -W name of a warning, also when made an error
+  std::string code{};  // the stable code, "E16" or "W-unknown-keyword"; set by the engine
   // Not `place{}`: with the braces GCC 12 at -O3 reports a false maybe-uninitialized where a
   // designated initializer leaves the place out.
   SourcePlace place = SourcePlace();
@@ -37,7 +38,8 @@ struct Diagnostic {
   std::string message{};  // a warning's text; a fault's meaning from the table
   std::string detail{};   // what failed, for platform failures and the like
   std::vector<Note> notes{};
-  bool afterFirst = false;  // found by a reading that went on after the first fault
+  std::vector<FixIt> fixIts{};  // the mends that are certain, in the order of the text
+  bool afterFirst = false;      // found by a reading that went on after the first fault
 };
 
 // A fault of the error table (the stamp's message is not one).

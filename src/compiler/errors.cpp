@@ -138,19 +138,30 @@ const char* raiserName(Raiser r) {
   return "";
 }
 
+std::string errorCode(int32_t number) {
+  return "E" + std::to_string(number);
+}
+
+std::string warningCode(std::string_view name) {
+  return "W-" + std::string(name);
+}
+
 std::string errorTableMarkdown() {
-  std::string out = "| Number | Raised by | Meaning | Position | Cell |\n|---|---|---|---|---|\n";
+  std::string out =
+      "| Number | Code | Raised by | Meaning | Position | Cell |\n|---|---|---|---|---|---|\n";
   for (const ErrorInfo& e : kErrors) {
-    out += "| " + std::to_string(e.number) + " | " + raiserName(e.raiser) + " | " + e.meaning +
-           " | " + (e.recordsPosition ? "yes" : "no") + " | " + cellRuleName(e.cell) + " |\n";
+    out += "| " + std::to_string(e.number) + " | `" + errorCode(e.number) + "` | " +
+           raiserName(e.raiser) + " | " + e.meaning + " | " + (e.recordsPosition ? "yes" : "no") +
+           " | " + cellRuleName(e.cell) + " |\n";
   }
   return out;
 }
 
 std::string warningTableMarkdown() {
-  std::string out = "| Option | Warns about |\n|---|---|\n";
+  std::string out = "| Option | Code | Warns about |\n|---|---|---|\n";
   for (const WarningInfo& w : kWarnings) {
-    out += std::string("| `-W") + w.name + "` | " + w.meaning + " |\n";
+    out +=
+        std::string("| `-W") + w.name + "` | `" + warningCode(w.name) + "` | " + w.meaning + " |\n";
   }
   return out;
 }

@@ -90,6 +90,10 @@ bool isRecordable(int32_t number);
 const char* raiserName(Raiser r);
 // The table as the README shows it (a Markdown table, one row per number).
 std::string errorTableMarkdown();
+// The stable code of a fault or stamp message, "E16", and of a warning, "W-unknown-keyword":
+// what the diagnostics carry, and what the tables of the README list.
+std::string errorCode(int32_t number);
+std::string warningCode(std::string_view name);
 
 // Warnings: never in the error record, never a change of the compiled bytes.
 struct WarningInfo {
@@ -109,14 +113,24 @@ inline constexpr const char* RepeatedLength = "repeated-length";
 inline constexpr const char* Utf8 = "utf8";
 }  // namespace warn
 
-// Where a fault stands in a source text (line and column from 1); empty file name when the
-// fault has no source place.
+// Where a fault stands in a source text: the line and the field's columns, in bytes of the
+// text from 1, the end one past the field's last byte (a half-open range, as compilers give
+// fix-its). An empty file name when the fault has no source place; endColumn 0 when the place
+// is a point (a field of no bytes, or a place not made from a field).
 struct SourcePlace {
   std::string file;
   int32_t line = 0;
   int32_t column = 0;
+  int32_t endColumn = 0;
 
   bool operator==(const SourcePlace&) const = default;
+};
+
+// A mend that is certain: the bytes of `range` (on one line) replaced by `replacement`; an
+// empty range inserts, an empty replacement removes.
+struct FixIt {
+  SourcePlace range;
+  std::string replacement;
 };
 
 // A remark attached to a diagnostic, at a place of its own (possibly none).

@@ -53,13 +53,19 @@ void FieldStream::beginField() {
   if (atEnd()) {
     place_.line = lineNo_;
     place_.column = static_cast<int32_t>(pos_ - lineStart_) + 1;
+    place_.endColumn = place_.column;
     fail("the end of the text was reached where a field was expected");
   }
   startsLine_ = pos_ == lineStart_;
   skipBlanks();
   place_.line = lineNo_;
   place_.column = static_cast<int32_t>(pos_ - lineStart_) + 1;
+  place_.endColumn = place_.column;
   field_.clear();
+}
+
+void FieldStream::endField(size_t end) {
+  place_.endColumn = static_cast<int32_t>(end - lineStart_) + 1;
 }
 
 const std::string& FieldStream::readText() {
@@ -68,6 +74,7 @@ const std::string& FieldStream::readText() {
   while (pos_ < text_.size() && text_[pos_] != ',' && !isLineEnd(text_[pos_])) ++pos_;
   size_t end = pos_;
   while (end > begin && isBlank(text_[end - 1])) --end;
+  endField(end);
   if (end - begin > kMaxTextBytes) fail("a text field longer than 65535 bytes");
   field_.assign(text_, begin, end - begin);
   if (pos_ < text_.size() && text_[pos_] == ',') {
@@ -91,6 +98,7 @@ int32_t FieldStream::readNumber() {
          !isLineEnd(text_[pos_])) {
     ++pos_;
   }
+  endField(pos_);
   if (pos_ - begin > kMaxNumberChars) {
     field_.assign(text_, begin, kMaxNumberChars);
     fail("a number field of " + std::to_string(pos_ - begin) + " characters (\"" + shown(field_) +

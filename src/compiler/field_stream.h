@@ -32,7 +32,8 @@ class FieldStream {
   int16_t readInt16();
   uint8_t readUInt8();
 
-  // The last field read (as text; a number field as its characters) and where it began.
+  // The last field read (as text; a number field as its characters) and where it stands: its
+  // line and its columns.
   const std::string& current() const { return field_; }
   const SourcePlace& place() const { return place_; }
   const std::string& label() const { return place_.file; }
@@ -46,6 +47,8 @@ class FieldStream {
  private:
   void skipBlanks();
   void beginField();
+  // The field ends before the byte at text offset end.
+  void endField(size_t end);
   void consumeLineEnd();
 
   std::string text_;

@@ -62,22 +62,34 @@ void RowWatch::field(Build& b, const FieldStream& s, const std::string& field, b
     if (lowered == sections_.back()) afterEnd_ = true;
     if (std::find(sections_.begin(), sections_.end(), lowered) == sections_.end() && !matched) {
       std::string msg = "unknown section header '" + field + "' in the " + textName_;
-      if (auto near = closestKeyword(field, sections_)) msg += "; did you mean '" + *near + "'?";
+      std::vector<FixIt> fix;
+      if (auto near = closestKeyword(field, sections_)) {
+        msg += "; did you mean '" + *near + "'?";
+        fix.push_back({s.place(), *near});
+      }
       msg += " The header is passed over.";
-      b.diags.warn({.warning = warn::UnknownSection, .place = s.place(), .message = msg});
+      b.diags.warn({.warning = warn::UnknownSection,
+                    .place = s.place(),
+                    .message = msg,
+                    .fixIts = std::move(fix)});
     }
     return;
   }
   if (matched || containsExact(field, "-")) return;
   std::string msg = "unknown keyword '" + field + "' in the " + textName_;
   auto near = closestKeyword(field, keywords_);
+  std::vector<FixIt> fix;
   if (near && *near == lowered) {
     msg = "'" + field + "' is not read in this part of the " + textName_;
   } else if (near) {
     msg += "; did you mean '" + *near + "'?";
+    fix.push_back({s.place(), *near});
   }
   msg += " The row is passed over.";
-  b.diags.warn({.warning = warn::UnknownKeyword, .place = s.place(), .message = msg});
+  b.diags.warn({.warning = warn::UnknownKeyword,
+                .place = s.place(),
+                .message = msg,
+                .fixIts = std::move(fix)});
 }
 
 void AscendingWatch::row(Build& b, int32_t p, const SourcePlace& place) {

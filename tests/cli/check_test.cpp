@@ -29,6 +29,7 @@ struct At {
   char file;
   int line;
   int column;
+  int endColumn = 0;  // one past the field; 0: not checked
 };
 
 struct Expected {
@@ -37,7 +38,8 @@ struct Expected {
   const char* warning;  // its name
   const char* text;     // a part of its message
   std::vector<At> notes;
-  bool afterFirst;  // listed by check only, as found after the first fault
+  bool afterFirst;            // listed by check only, as found after the first fault
+  const char* fix = nullptr;  // the replacement of the one fix-it, over the field's range
 };
 
 struct Case {
@@ -60,9 +62,21 @@ const std::vector<Case>& cases() {
         {'L', "pendenza,  29700", "pendnza,  29700"},
         {'L', "indicatori_vmax, 130200", "indicatore_vmax, 130200"}},
        0,
-       {{{'L', 103, 1}, 0, "unknown-keyword", "did you mean 'pendenza'?", {}, false},
-        {{'L', 180, 1}, 0, "unknown-keyword", "did you mean 'indicatori_vmax'?", {}, false},
-        {{'T', 53, 1}, 0, "unknown-keyword", "did you mean 'stazione'?", {}, false}}},
+       {{{'L', 103, 1, 8}, 0, "unknown-keyword", "did you mean 'pendenza'?", {}, false, "pendenza"},
+        {{'L', 180, 1, 16},
+         0,
+         "unknown-keyword",
+         "did you mean 'indicatori_vmax'?",
+         {},
+         false,
+         "indicatori_vmax"},
+        {{'T', 53, 1, 8},
+         0,
+         "unknown-keyword",
+         "did you mean 'stazione'?",
+         {},
+         false,
+         "stazione"}}},
       {"signal on a signal",
        {kSignalTwice},
        1,
@@ -108,7 +122,13 @@ const std::vector<Case>& cases() {
        0,
        {{{'L', 3, 1}, 0, "repeated-length", "a second length row", {{'L', 2, 1}}, false},
         {{'L', 220, 1}, 0, "after-end", "after \"[fine]\"", {}, false},
-        {{'T', 85, 1}, 0, "unknown-section", "did you mean '[segnali]'?", {}, false}}},
+        {{'T', 85, 1, 10},
+         0,
+         "unknown-section",
+         "did you mean '[segnali]'?",
+         {},
+         false,
+         "[segnali]"}}},
   };
   return all;
 }
@@ -137,18 +157,25 @@ class Check : public ::testing::Test {
     size_t from = 0;
     for (const Expected& d : diagnostics) {
       if (d.afterFirst && !withLater) continue;
-      std::string head = place(d.at) + (d.number == 0 ? std::string("warning: ")
-                                                      : "error " + std::to_string(d.number) + ": ");
+      std::string head = place(d.at) + (d.number == 0 ? "warning: " : "error: ");
       size_t at = err.find(head, from);
       ASSERT_NE(at, std::string::npos) << head << "\nin\n" << err;
       std::string message = err.substr(at, err.find('\n', at) - at);
       EXPECT_NE(message.find(d.text), std::string::npos) << message;
       EXPECT_EQ(message.find("(found after the first fault)") != std::string::npos, d.afterFirst)
           << message;
-      if (d.number == 0) {
-        EXPECT_NE(message.find(std::string("[-W") + d.warning + "]"), std::string::npos) << message;
-      }
+      // The code closes the line, where the problem matchers of editors leave it in the message.
+      EXPECT_TRUE(message.ends_with(d.number == 0 ? std::string(" [-W") + d.warning + "]"
+                                                  : " [E" + std::to_string(d.number) + "]"))
+          << message;
       from = at + head.size();
+      if (d.fix != nullptr) {
+        const std::string fixIt = "\nfix-it:\"" + file(d.at.file).string() + "\":{" +
+                                  std::to_string(d.at.line) + ":" + std::to_string(d.at.column) +
+                                  "-" + std::to_string(d.at.line) + ":" +
+                                  std::to_string(d.at.endColumn) + "}:\"" + d.fix + "\"\n";
+        EXPECT_NE(err.find(fixIt, from), std::string::npos) << fixIt << "in\n" << err;
+      }
       for (const At& n : d.notes) {
         size_t note = err.find(place(n) + "note: ", from);
         ASSERT_NE(note, std::string::npos) << place(n) << "note:\nin\n" << err;
@@ -183,8 +210,8 @@ TEST_F(Check, BrokenTextsThroughCheckAndCompile) {
     expectText(compiled.err, c.diagnostics, false);
     // A fault is told once: no second error after the line reader's 15.
     size_t errors = 0;
-    for (size_t at = compiled.err.find(": error "); at != std::string::npos;
-         at = compiled.err.find(": error ", at + 1)) {
+    for (size_t at = compiled.err.find(": error: "); at != std::string::npos;
+         at = compiled.err.find(": error: ", at + 1)) {
       ++errors;
     }
     size_t expectedErrors = 0;
@@ -210,7 +237,19 @@ TEST_F(Check, BrokenTextsThroughCheckAndCompile) {
       EXPECT_EQ(got["file"], file(d.at.file).string());
       EXPECT_EQ(got["line"], d.at.line);
       EXPECT_EQ(got["column"], d.at.column);
+      if (d.at.endColumn != 0) {
+        EXPECT_EQ(got["endColumn"], d.at.endColumn);
+      }
+      EXPECT_EQ(got["code"],
+                d.number == 0 ? std::string("W-") + d.warning : "E" + std::to_string(d.number));
       EXPECT_EQ(got["afterFirst"], d.afterFirst);
+      ASSERT_EQ(got["fixIts"].size(), d.fix != nullptr ? 1u : 0u) << got.dump();
+      if (d.fix != nullptr) {
+        EXPECT_EQ(got["fixIts"][0]["replacement"], d.fix);
+        EXPECT_EQ(got["fixIts"][0]["line"], d.at.line);
+        EXPECT_EQ(got["fixIts"][0]["column"], d.at.column);
+        EXPECT_EQ(got["fixIts"][0]["endColumn"], d.at.endColumn);
+      }
       ASSERT_EQ(got["notes"].size(), d.notes.size()) << got.dump();
       for (size_t n = 0; n < d.notes.size(); ++n) {
         EXPECT_EQ(got["notes"][n]["file"], file(d.notes[n].file).string());
@@ -232,7 +271,7 @@ TEST_F(Check, MissingInputIsNamedAndAStampFaultNamesCellOnesItem) {
     Outcome r = command(what);
     EXPECT_EQ(r.status, 2) << what;
     EXPECT_NE(r.err.find(" Errore n. 1250\n" + place({'L', 166, 1}) +
-                         "error 1250: marker slot already in use [cell 1]\n"),
+                         "error: marker slot already in use [cell 1] [E1250]\n"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("note: cell 1 holds the speed board placed by line 166"),
@@ -295,7 +334,7 @@ TEST_F(Check, LongRowsAreQuotedInPart) {
        "stazione," + std::string(300000, ' ') + "111075,\x1b[2J" + std::string(300000, ' ') + "2,");
   Outcome r = command("check");
   EXPECT_EQ(r.status, 1);
-  const std::string head = place({'T', 46, 300010}) + "error 8: ";
+  const std::string head = place({'T', 46, 300010}) + "error: ";
   size_t at = r.err.find(head);
   ASSERT_NE(at, std::string::npos) << r.err.substr(0, 300);
   size_t rowStart = r.err.find('\n', at) + 1;
@@ -304,7 +343,8 @@ TEST_F(Check, LongRowsAreQuotedInPart) {
   const std::string caret = r.err.substr(rowEnd + 1, r.err.find('\n', rowEnd + 1) - rowEnd - 1);
   EXPECT_LE(row.size(), 220u);
   EXPECT_EQ(row.substr(0, 3), "...");
-  EXPECT_EQ(row.substr(caret.size() - 1, 7), "111075,");
+  EXPECT_EQ(row.substr(caret.find('^'), 7), "111075,");
+  EXPECT_EQ(caret.substr(caret.find('^')), "^~~~~~");
   EXPECT_NE(row.find("\\x1b[2J"), std::string::npos) << row;
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
   EXPECT_LT(r.err.size(), 2000u);
@@ -314,7 +354,7 @@ TEST_F(Check, NotesNameTheOccupantsRow) {
   edit(train, FIRST_SIGNAL, FIRST_SIGNAL "\r\n" FIRST_SIGNAL);
   Outcome r = command("check", "-Wno-non-ascending");
   EXPECT_NE(r.err.find(place({'T', 87, 1}) + "note: cell 2262 holds the signal placed by line " +
-                       "87\n" FIRST_SIGNAL "\n^\n"),
+                       "87\n" FIRST_SIGNAL "\n^~~~~~~\n"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;

@@ -123,9 +123,12 @@ TEST_F(Cli, BrokenTextsNameTheFaultAndWhereItIs) {
     // The same fault in the compilers' form on standard error.
     Outcome text = run("compile " + q(line) + " " + q(train) + " -o " + q(dir / "out"), dir.path());
     std::string head = (c.inTrain ? train : line).string() + ":" + std::to_string(c.line) + ":" +
-                       std::to_string(c.column) + ": error " + std::to_string(c.number) + ": ";
-    EXPECT_NE(text.err.find(head), std::string::npos) << text.err;
-    std::string caret = "\n" + std::string(static_cast<size_t>(c.column - 1), ' ') + "^\n";
+                       std::to_string(c.column) + ": error: ";
+    size_t at = text.err.find(head);
+    ASSERT_NE(at, std::string::npos) << text.err;
+    const std::string message = text.err.substr(at, text.err.find('\n', at) - at);
+    EXPECT_TRUE(message.ends_with(" [E" + std::to_string(c.number) + "]")) << message;
+    std::string caret = "\n" + std::string(static_cast<size_t>(c.column - 1), ' ') + "^";
     EXPECT_NE(text.err.find(caret), std::string::npos) << text.err;
   }
 }

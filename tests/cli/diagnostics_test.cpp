@@ -34,5 +34,17 @@ TEST(QuoteRow, ControlBytesAreEscapedAndTheCaretFollows) {
   EXPECT_EQ(q.text.substr(q.caret), "X");
 }
 
+// The field's range is underlined from the caret; a cut row keeps the underline on its part.
+TEST(QuoteRow, TheFieldsRangeIsKept) {
+  QuotedRow q = quoteRow("velocita,    4000,   1300", 22, 26);
+  EXPECT_EQ(q.caret, 21u);
+  EXPECT_EQ(q.underlineEnd, 25u);
+  QuotedRow escaped = quoteRow("a\x1b,BBB", 4, 7);
+  EXPECT_EQ(escaped.text.substr(escaped.caret, escaped.underlineEnd - escaped.caret), "BBB");
+  QuotedRow cut = quoteRow(std::string(150, 'a') + std::string(300, 'b'), 151, 451);
+  EXPECT_EQ(cut.text.substr(cut.caret, 3), "bbb");
+  EXPECT_EQ(cut.underlineEnd, cut.text.size() - 3);  // up to the cut, not beyond
+}
+
 }  // namespace
 }  // namespace sc

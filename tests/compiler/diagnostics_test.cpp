@@ -31,6 +31,9 @@ TEST(DiagnosticsEngine, TheErrorRecordFollowsTheFaults) {
   EXPECT_FALSE(d.lastFault()->position);
   EXPECT_EQ(d.lastFault()->message, errorMeaning(err::StationsReachBoards));
 
+  EXPECT_EQ(d.lastFault()->code, "E10");
+  EXPECT_EQ(d.listed()[2].code, "W-non-ascending");
+
   d.fault({.number = err::PlatformFailure, .detail = "x"});  // 25: the number, no position
   d.errore({.number = err::MarkerSlotTaken, .cell = 1});
   EXPECT_EQ(d.record().errorNumber, err::PlatformFailure);

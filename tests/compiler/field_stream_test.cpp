@@ -15,6 +15,7 @@ TEST(FieldStream, TextAndNumberFieldsOfARow) {
   EXPECT_EQ(s.readNumber(), 59);
   EXPECT_EQ(s.readNumber(), 30);
   EXPECT_EQ(s.place().column, 23);
+  EXPECT_EQ(s.place().endColumn, 25);  // the field's bytes, without the blank after it
   EXPECT_FALSE(s.atEnd());
   EXPECT_EQ(s.readText(), "");  // the empty last line
   EXPECT_TRUE(s.atEnd());
@@ -26,6 +27,8 @@ TEST(FieldStream, TextKeepsInnerBlanksAndDropsOuterOnes) {
   s.readText();
   EXPECT_EQ(s.readNumber(), 99950);
   EXPECT_EQ(s.readText(), "(Km 99+996)");
+  EXPECT_EQ(s.place().column, 32);
+  EXPECT_EQ(s.place().endColumn, 43);  // the outer blanks are not the field's
   EXPECT_EQ(s.readText(), "stazione");
   EXPECT_EQ(s.readNumber(), 1);
   EXPECT_EQ(s.readText(), "DOLVERA CENTRALE");
