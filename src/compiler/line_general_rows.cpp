@@ -59,7 +59,7 @@ class GeneralSection {
       in_.readKeyword();
       if (s_.atEnd()) return Next::Continue;
       // These reads do not look for the end of the text: reading past it is a failure.
-      for (int i = 0; i < 10; ++i) {
+      for (int i = 0; i < format::kGeneralHyphenReads; ++i) {
         if (containsExact(field_, "-")) in_.readKeyword();
       }
       const bool matched = isGeneralKeyword(field_);

@@ -83,13 +83,10 @@ class LineReader : SourceReader {
       if (s.atEnd()) return Next::Continue;
       readKeyword();
       if (s.atEnd()) return Next::Continue;
-      if (containsExact(field, "-")) {
+      for (int skipped = 0; skipped < format::kHyphenSkips && containsExact(field, "-");
+           ++skipped) {
         readKeyword();
         if (s.atEnd()) return Next::Continue;
-        if (containsExact(field, "-")) {
-          readKeyword();
-          if (s.atEnd()) return Next::Continue;
-        }
       }
       const bool matched = format::lineFormat().recognises(
           field, [](const format::LineFormat::Row& r) { return !format::isGeneralRow(r); });

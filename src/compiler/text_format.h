@@ -24,6 +24,12 @@
 
 namespace sc::format {
 
+// Fields holding a hyphen where a keyword is looked for are passed over: in the line's general
+// section each of ten reads in a row takes the next field while the field holds one; elsewhere
+// up to two such fields are passed over and a third is taken as the keyword.
+constexpr int kGeneralHyphenReads = 10;
+constexpr int kHyphenSkips = 2;
+
 // How a keyword test compares: a text compare ignores letter case, an exact compare respects it.
 enum class Compare : uint8_t { Text, Exact };
 

@@ -53,7 +53,7 @@ class TrainReader : SourceReader {
     std::string f = readKeyword();
     if (s.atEnd()) return Next::EndRows;  // the last field of the text is never processed
     // Up to two fields holding a hyphen are passed over; a third one is taken as it is.
-    for (int skipped = 0; skipped < 2 && containsText(f, "-"); ++skipped) {
+    for (int skipped = 0; skipped < format::kHyphenSkips && containsText(f, "-"); ++skipped) {
       f = readKeyword();
       if (s.atEnd()) return Next::EndRows;
     }
