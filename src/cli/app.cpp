@@ -10,6 +10,7 @@
 #include "cli/compile_command.h"
 #include "cli/decompile_command.h"
 #include "cli/export_command.h"
+#include "cli/format_reference.h"
 #include "cli/plot/plot.h"
 #include "cli/report/compiled_report.h"
 #include "compiler/errors.h"
@@ -130,6 +131,22 @@ Command addDecompile(CLI::App& app) {
   return {cmd, [o] { return runDecompile(*o, std::cout, std::cerr); }};
 }
 
+Command addExplain(CLI::App& app) {
+  struct Options {
+    std::vector<std::string> topic;
+    bool all = false;
+  };
+  auto o = std::make_shared<Options>();
+  auto* cmd = app.add_subcommand(
+      "explain",
+      "Explain an error number, a row's keyword or a warning, from the format reference");
+  cmd->add_option("TOPIC", o->topic,
+                  "An error number (16), a keyword (segnale, numero vetture) "
+                  "or a warning (unknown-keyword)");
+  cmd->add_flag("--all", o->all, "Print the whole reference (docs/FORMAT.md)");
+  return {cmd, [o] { return runExplain(o->topic, o->all, std::cout, std::cerr); }};
+}
+
 }  // namespace
 
 int runApp(int argc, char** argv) {
@@ -144,8 +161,8 @@ int runApp(int argc, char** argv) {
       "the files the simulator loads.\nWithout arguments it builds the built-in scenario "
       "Torvel_Dolvera / 565 in the program's folder."};
   app.require_subcommand(1);
-  const Command commands[] = {addExport(app),  addCompile(app), addCheck(app),
-                              addInspect(app), addPlot(app),    addDecompile(app)};
+  const Command commands[] = {addExport(app), addCompile(app),   addCheck(app),  addInspect(app),
+                              addPlot(app),   addDecompile(app), addExplain(app)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

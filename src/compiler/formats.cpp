@@ -71,6 +71,16 @@ const char* textName(Text text) {
   return text == Text::Line ? lineFormat().name : trainFormat().name;
 }
 
+std::span<const char* const> sectionHeaders(Text text) {
+  return text == Text::Line ? lineFormat().headers : trainFormat().headers;
+}
+
+std::string rowTitle(const RowInfo& row) {
+  if (row.spellings.size() == 1) return row.keyword;
+  return std::string(row.spellings.front()) + (row.spellings.size() == 2 ? " / " : " ... ") +
+         row.spellings.back();
+}
+
 std::vector<const RowInfo*> rowsFor(Text text, std::string_view field, Part part) {
   std::vector<const RowInfo*> out;
   for (const RowInfo& r : rowsOf(text)) {

@@ -47,6 +47,11 @@ const RowInfo& rowInfo(LineRow kind);
 const RowInfo& rowInfo(TrainRow kind);
 // "line description", "train description".
 const char* textName(Text text);
+// The text's section headers in their order, "[fine]" last.
+std::span<const char* const> sectionHeaders(Text text);
+// How the reference names a row kind: its keyword, or its first and last keyword for a row
+// written with several ("curvad1 ... curvas6").
+std::string rowTitle(const RowInfo& row);
 
 // Where in the text a field stands, for the line's rows: its general rows are tried only in
 // the general section, the others only after it. The train's rows are tried anywhere after

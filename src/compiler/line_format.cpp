@@ -127,7 +127,7 @@ constexpr ValueFormat kGradientValues[] = {
      .stored = W::UInt8,
      .range = {-packing::kGradientOffset, 255 - packing::kGradientOffset},
      .target = intoCell(&Cell::gradientCode, "gradient + 100, low 8 bits"),
-     .meaning = "the gradient, rising positive; the line is level (0) before the first row"}};
+     .meaning = "the gradient; the line is level (0) before the first row"}};
 
 constexpr ValueFormat kCurveValues[] = {
     {.name = "start",
@@ -179,8 +179,7 @@ constexpr Range kRightSpeeds{0, (packing::kPairBase - 1) * packing::kSpeedUnit,
                              packing::kSpeedUnit};
 constexpr const char* kPairHow = "left × 20 + right / 5, rounded half to even";
 constexpr const char* kStripesHow = "strisces × 10 + strisced";
-constexpr const char* kSpeedMeaning =
-    "a speed of the board; the compiler stores the three and gives them no order of its own";
+
 constexpr const char* kStripeMeaning =
     "the side's stripe count; the compiler stores it and gives it no meaning of its own (the "
     "built-in boards before a lower speed show 2, 1 and 0 at rising positions)";
@@ -193,19 +192,22 @@ constexpr ValueFormat kSpeedBoardValues[] = {
      .meaning = "where the board stands"},
     {.name = "vas",
      .unit = "km/h",
+     .stored = W::Int16,
      .range = kLeftSpeeds,
      .target = intoCell(&Cell::value1, kPairHow),
-     .meaning = kSpeedMeaning},
+     .meaning = "the left side's first speed"},
     {.name = "vbs",
      .unit = "km/h",
+     .stored = W::Int16,
      .range = kLeftSpeeds,
      .target = intoCell(&Cell::value2, kPairHow),
-     .meaning = kSpeedMeaning},
+     .meaning = "the left side's second speed"},
     {.name = "vcs",
      .unit = "km/h",
+     .stored = W::Int16,
      .range = kLeftSpeeds,
      .target = intoCell(&Cell::value3, kPairHow),
-     .meaning = kSpeedMeaning},
+     .meaning = "the left side's third speed"},
     {.name = "strisces",
      .read = W::Int16,
      .stored = W::Int16,
@@ -214,19 +216,22 @@ constexpr ValueFormat kSpeedBoardValues[] = {
      .meaning = kStripeMeaning},
     {.name = "vad",
      .unit = "km/h",
+     .stored = W::Int16,
      .range = kRightSpeeds,
      .target = intoCell(&Cell::value1, kPairHow),
-     .meaning = kSpeedMeaning},
+     .meaning = "the right side's first speed"},
     {.name = "vbd",
      .unit = "km/h",
+     .stored = W::Int16,
      .range = kRightSpeeds,
      .target = intoCell(&Cell::value2, kPairHow),
-     .meaning = kSpeedMeaning},
+     .meaning = "the right side's second speed"},
     {.name = "vcd",
      .unit = "km/h",
+     .stored = W::Int16,
      .range = kRightSpeeds,
      .target = intoCell(&Cell::value3, kPairHow),
-     .meaning = kSpeedMeaning},
+     .meaning = "the right side's third speed"},
     {.name = "strisced",
      .read = W::Int16,
      .stored = W::Int16,
@@ -379,7 +384,8 @@ constexpr std::array<LineFormat::Row, 13> kRows{{
      .test = {"indicatori_v", {}, kText},
      .section = S::SpeedBoards,
      .values = kSpeedBoardValues,
-     .what = "a maximum-speed board: three speeds and a stripe count for each side",
+     .what = "a maximum-speed board: three speeds and a stripe count for each side; the compiler "
+             "packs them and gives them no meaning of its own",
      .lands = "a `CellSpeedBoard` at p / 50 + 1: `value1` to `value3` the speed pairs, `value4` "
               "the stripes",
      .cell = C::PointItem,
