@@ -48,6 +48,16 @@ inline void spit(const std::filesystem::path& file, const std::string& bytes) {
   out << bytes;
 }
 
+// A text of tests/fixtures with CR LF line ends, as the source texts are written.
+inline std::string fixtureText(const std::string& name) {
+  std::string out;
+  for (char c : slurp(std::filesystem::path(SC_SOURCE_DIR) / "tests" / "fixtures" / name)) {
+    if (c == '\r') continue;
+    out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  return out;
+}
+
 // Joins lines with CR LF after each, as the source texts are written.
 inline std::string crlf(std::initializer_list<std::string> lines) {
   std::string out;

@@ -25,6 +25,62 @@ size_t editDistance(std::string_view a, std::string_view b) {
   return d[a.size()][b.size()];
 }
 
+// The words of a field, split at blanks.
+std::vector<std::string_view> wordsOf(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+    if (j > i) out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+// The number words the keywords spell ("sfondo uno"), for a digit written in their place.
+constexpr std::string_view kNumberWords[] = {"uno", "due", "tre"};
+bool namesDigit(std::string_view word, std::string_view digit) {
+  for (size_t n = 0; n < std::size(kNumberWords); ++n) {
+    if (word == kNumberWords[n] && digit == std::to_string(n + 1)) return true;
+  }
+  return false;
+}
+
+// A keyword of several words written with one word changed ("numero carrozze" for "numero
+// vetture", "sfondo 1" for "sfondo uno"): the candidate with as many words that differs from
+// the field in exactly one of them, a digit naming the candidate's number word first, then
+// the nearest changed word.
+struct WordMatch {
+  std::string keyword;
+  bool digit;  // the changed word is a digit naming the keyword's number word
+};
+std::optional<WordMatch> closestByWords(std::string_view lowered,
+                                        std::span<const char* const> candidates) {
+  const std::vector<std::string_view> words = wordsOf(lowered);
+  if (words.size() < 2) return std::nullopt;
+  std::optional<WordMatch> best;
+  size_t bestScore = 0;
+  for (const char* c : candidates) {
+    const std::vector<std::string_view> cand = wordsOf(c);
+    if (cand.size() != words.size()) continue;
+    size_t differing = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < cand.size(); ++i) {
+      if (cand[i] != words[i]) ++differing, at = i;
+    }
+    if (differing != 1) continue;
+    const size_t score =
+        namesDigit(cand[at], words[at]) ? 0 : 1 + editDistance(words[at], cand[at]);
+    if (!best || score < bestScore) {
+      best = WordMatch{c, score == 0};
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
 bool isHeader(std::string_view f) {
   return f.size() >= 2 && f.front() == '[' && f.back() == ']';
 }
@@ -35,6 +91,9 @@ std::optional<std::string> closestKeyword(std::string_view field,
                                           std::span<const char* const> candidates) {
   if (field.size() > 64) return std::nullopt;
   const std::string lowered = lowerCodePage(field);
+  // A digit for a number word decides among keywords that differ in that word alone.
+  const std::optional<WordMatch> byWords = closestByWords(lowered, candidates);
+  if (byWords && byWords->digit) return byWords->keyword;
   std::optional<std::string> best;
   size_t bestDistance = 0;
   for (const char* c : candidates) {
@@ -46,6 +105,7 @@ std::optional<std::string> closestKeyword(std::string_view field,
       bestDistance = d;
     }
   }
+  if (!best && byWords) best = byWords->keyword;
   return best;
 }
 
@@ -66,6 +126,8 @@ void RowWatch::field(Build& b, const FieldStream& s, const std::string& field, b
       if (auto near = closestKeyword(field, sections_)) {
         msg += "; did you mean '" + *near + "'?";
         fix.push_back({s.place(), *near});
+      } else {
+        msg += ".";
       }
       msg += " The header is passed over.";
       b.diags.warn({.warning = warn::UnknownSection,
@@ -80,10 +142,12 @@ void RowWatch::field(Build& b, const FieldStream& s, const std::string& field, b
   auto near = closestKeyword(field, keywords_);
   std::vector<FixIt> fix;
   if (near && *near == lowered) {
-    msg = "'" + field + "' is not read in this part of the " + textName_;
+    msg = "'" + field + "' is not read in this part of the " + textName_ + ".";
   } else if (near) {
     msg += "; did you mean '" + *near + "'?";
     fix.push_back({s.place(), *near});
+  } else {
+    msg += ".";
   }
   msg += " The row is passed over.";
   b.diags.warn({.warning = warn::UnknownKeyword,

@@ -10,18 +10,6 @@
 namespace sc {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A fixture with CR LF line ends, as the texts are written.
-std::string fixture(const char* name) {
-  std::string out;
-  for (char c : test::slurp(fs::path(SC_SOURCE_DIR) / "tests" / "fixtures" / name)) {
-    if (c == '\r') continue;
-    out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  }
-  return out;
-}
-
 // The text with the example's rows after (or in place of) its line, lines ending as the
 // text's do.
 std::string withExample(const std::string& text, const ErrorExample& e) {
@@ -59,8 +47,8 @@ TEST(ErrorExamples, EveryNumberHasOneInTheTablesOrder) {
 }
 
 TEST(ErrorExamples, EachRaisesItsNumberFirst) {
-  const std::string line = fixture("Short_linea.txt");
-  const std::string train = fixture("Short_1-.txt");
+  const std::string line = test::fixtureText("Short_linea.txt");
+  const std::string train = test::fixtureText("Short_1-.txt");
   ASSERT_EQ(firstFault(line, train), 0) << "the short scenario is clean";
   for (const ErrorExample& e : errorExamples()) {
     if (*e.rows == '\0') continue;  // no few rows show it
