@@ -9,6 +9,7 @@
 #include "compiler/error_examples.h"
 #include "compiler/errors.h"
 #include "compiler/field_stream.h"
+#include "compiler/keywords.h"
 #include "driver/exit_status.h"
 #include "model/packing.h"
 #include "model/rules.h"
@@ -444,8 +445,14 @@ int runExplain(const std::vector<std::string>& topic, bool all, std::ostream& ou
     const std::optional<std::string> entry = explainTopic(words);
     if (!entry) {
       err << "scenario-compactor: explain takes an error number, a row's keyword or a warning's "
-             "name"
-          << (words.empty() ? "" : "; \"" + words + "\" is none of them") << "\n";
+             "name";
+      if (!words.empty()) {
+        err << "; \"" << words << "\" is none of them";
+        std::vector<const char*> keywords;
+        for (const format::RowInfo& r : format::allRows()) keywords.push_back(r.keyword);
+        if (auto near = closestKeyword(words, keywords)) err << "; did you mean '" << *near << "'?";
+      }
+      err << "\n";
       return kExitUsage;
     }
     out << *entry;

@@ -65,6 +65,7 @@ TEST(Explain, ShowsOneEntryPerTopic) {
       {"explain stazione", 0, "stazione,  111050,"},
       {"explain 14", 64, "explain takes an error number"},
       {"explain binario", 64, "\"binario\" is none of them"},
+      {"explain segnal", 64, "did you mean 'segnale'?"},
       {"explain", 64, "explain takes an error number"},
   };
   test::TempDir dir;
