@@ -312,7 +312,6 @@ constexpr CodeMeaning kSignalTimeCodes[] = {
 constexpr const char* kHeadHow =
     "rapp × 10 + sx × 3 + dx, low 16 bits; the approach codes sx × 30 + dx × 10 + 1 to 4, low 8 "
     "bits, 2, 4, 6 and 8 cells before the signal";
-constexpr const char* kAspectHow = "left × 10 + right, low 16 bits";
 // The ranges in which the packed fields still give each value back (inspect and the
 // decompiler read them so): a digit below each of s1 to s3, d1 to d3; dx below 3, so that
 // sx × 3 + dx names both; and sx × 30 + dx × 10 + 4 within the approach code's 8 bits.
