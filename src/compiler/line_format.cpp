@@ -70,12 +70,15 @@ constexpr std::array<ValueFormat, 3> kmValues() {
       {.name = "end",
        .unit = "m",
        .range = kGridMetres,
-       .target = intoRecord(Record, &Rec::end, "stored as read, 100 more when the flag is 1"),
+       .target = intoRecord(Record, &Rec::end,
+                            "stored as read, 100 more when the flag is 1; moves with its "
+                            "reference when they are ordered"),
        .meaning = "a second distance"},
       {.name = "position",
        .range = {0, 1},
        .codes = kKmFlagCodes,
-       .target = intoRecord(Record, &Rec::position, "stored as read"),
+       .target = intoRecord(Record, &Rec::position,
+                            "stored as read; moves with its reference when they are ordered"),
        .meaning = "a flag"},
   }};
 }

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <set>
+#include <sstream>
 #include <string>
+#include <type_traits>
 
+#include "compiler/compiler.h"
 #include "compiler/formats.h"
 #include "compiler/line_format.h"
 #include "compiler/train_format.h"
 #include "sources/writers.h"
+#include "test_support.h"
 
 namespace sc::format {
 namespace {
@@ -181,6 +187,77 @@ TEST(FormatTable, TheBuiltInRowsLieInTheTablesRanges) {
   };
   check(Text::Line, lineDescriptionText());
   check(Text::Train, trainDescriptionText());
+}
+
+// A record field by its name, as a number; none for the text or a name the record lacks.
+std::optional<int64_t> recordField(const ScenarioRecord& r, std::string_view name) {
+  std::optional<int64_t> out;
+  forEachField(kRecordFields, [&](const char* n, auto member) {
+    if constexpr (!std::is_same_v<decltype(member), std::string ScenarioRecord::*>) {
+      if (name == n) out = r.*member;
+    }
+  });
+  return out;
+}
+
+// Where the table says a value is stored as read into a fixed record, a compile puts it
+// there: each such value of the short scenario is changed alone and looked for.
+TEST(FormatTable, ValuesStoredAsReadLandInTheRecordTheTableNames) {
+  size_t checked = 0;
+  for (const RowInfo& r : allRows()) {
+    const bool line = r.text == Text::Line;
+    const std::string text = test::fixtureText(line ? "Short_linea.txt" : "Short_1-.txt");
+    // The row of the kind in the fixture, as its keyword and its numbers.
+    size_t from = std::string::npos, to = 0;
+    for (size_t at = 0; at < text.size(); at = to + 2) {
+      to = text.find("\r\n", at);
+      const std::string row = text.substr(at, to - at);
+      const std::string first = fieldsOf(row)[0];
+      if (!first.empty() && first[0] != '[' && rowFor(r.text, first) == &r) {
+        from = at;
+        break;
+      }
+    }
+    if (from == std::string::npos) continue;
+    const std::string row = text.substr(from, to - from);
+    std::string numbers = row.substr(row.find(',') + 1);
+    std::replace(numbers.begin(), numbers.end(), ',', ' ');
+    std::vector<int64_t> values;
+    bool allNumbers = true;
+    for (std::istringstream in(numbers); in >> numbers;) {
+      int64_t n = 0;
+      auto [end, ec] = std::from_chars(numbers.data(), numbers.data() + numbers.size(), n);
+      allNumbers = allNumbers && ec == std::errc() && end == numbers.data() + numbers.size();
+      values.push_back(n);
+    }
+    if (!allNumbers || values.size() != r.values.size()) continue;  // a text value
+
+    for (size_t i = 0; i < r.values.size(); ++i) {
+      const ValueFormat& v = r.values[i];
+      if (v.target.into != Into::Record || std::string_view(v.target.how) != "stored as read") {
+        continue;
+      }
+      std::vector<int64_t> changed = values;
+      for (int64_t candidate : {int64_t{1050}, int64_t{7}}) {
+        if (v.range.holds(candidate) && candidate != values[i]) {
+          changed[i] = candidate;
+          break;
+        }
+      }
+      ASSERT_NE(changed[i], values[i]) << r.keyword << " " << v.name;
+      std::string newRow = fieldsOf(row)[0];
+      for (int64_t n : changed) newRow += ", " + std::to_string(n);
+      const std::string edited = text.substr(0, from) + newRow + text.substr(to);
+      test::TempDir dir;
+      Build b(dir.path(), "Short", "1");
+      compileModel(b, line ? edited : test::fixtureText("Short_linea.txt"),
+                   line ? test::fixtureText("Short_1-.txt") : edited);
+      EXPECT_EQ(recordField(b.records[v.target.record], v.target.field), changed[i])
+          << r.keyword << " " << v.name << ": record " << v.target.record << " " << v.target.field;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 12u);
 }
 
 }  // namespace
