@@ -219,7 +219,7 @@ std::string rowEntry(const RowInfo& row) {
   for (const RowInfo& r : tried) {
     if (r.general == row.general && r.triedAt < row.triedAt) ++place;
   }
-  out += "- Recognised when the row's first field " + testWords(row.test) + "; tried " +
+  out += "- Recognised when a field read as a keyword " + testWords(row.test) + "; tried " +
          ordinal(place) + " of " + num(static_cast<int64_t>(among)) +
          (row.general ? " general" : "") + " tests.\n";
   if (row.onlyWithPlan) out += "- Read only when the plan is built (not with `--no-plan`).\n";
