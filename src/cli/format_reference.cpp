@@ -348,6 +348,8 @@ std::string formatReference() {
       "reader of the text, and rows after `[fine]` are still read.\n"
       "- **The end.** The last field of a text is never read: the texts end with an empty "
       "line after `[fine]`.\n"
+      "- **Rows left out.** The records start cleared: a general row that is left out leaves "
+      "its fields at 0 (a train of 0 coaches, a clock at 0:00:00).\n"
       "- **Positions** are whole metres from the start of the line. The model has one cell per " +
       num(kMetresPerCell) + " m: cell i stands for i × " + num(kMetresPerCell) +
       " m. A position becomes a cell by a division rounded half to even (22.5 gives 22, 23.5 "
@@ -455,7 +457,10 @@ int runExplain(const std::vector<std::string>& topic, bool all, std::ostream& ou
       err << "\n";
       return kExitUsage;
     }
-    out << *entry;
+    // The anchors are for the page; a terminal shows the entry without them.
+    std::string shown = *entry;
+    if (shown.rfind("<a id=", 0) == 0) shown.erase(0, shown.find("\n\n") + 2);
+    out << shown;
   }
   out.flush();
   return out ? kExitClean : kExitFileSystem;

@@ -74,6 +74,7 @@ TEST(Explain, ShowsOneEntryPerTopic) {
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
     const std::string& where = c.status == 0 ? r.out : r.err;
     EXPECT_NE(where.find(c.shows), std::string::npos) << c.args << " shows:\n" << where;
+    EXPECT_EQ(r.out.find("<a id="), std::string::npos) << c.args;
   }
 }
 
