@@ -349,7 +349,8 @@ std::string formatReference() {
       "- **The end.** The last field of a text is never read: the texts end with an empty "
       "line after `[fine]`.\n"
       "- **Rows left out.** The records start cleared: a general row that is left out leaves "
-      "its fields at 0 (a train of 0 coaches, a clock at 0:00:00).\n"
+      "its fields at 0 (a train of 0 coaches, a clock at 0:00:00). Without a length row no "
+      "cell is made and nothing compiled is written.\n"
       "- **Positions** are whole metres from the start of the line. The model has one cell per " +
       num(kMetresPerCell) + " m: cell i stands for i × " + num(kMetresPerCell) +
       " m. A position becomes a cell by a division rounded half to even (22.5 gives 22, 23.5 "
