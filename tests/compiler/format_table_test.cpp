@@ -200,19 +200,33 @@ std::optional<int64_t> recordField(const ScenarioRecord& r, std::string_view nam
   return out;
 }
 
-// Where the table says a value is stored as read into a fixed record, a compile puts it
-// there: each such value of the short scenario is changed alone and looked for.
-TEST(FormatTable, ValuesStoredAsReadLandInTheRecordTheTableNames) {
-  size_t checked = 0;
+// The models of the short scenario as it stands and with one value changed.
+struct Changed {
+  const RowInfo& row;
+  const ValueFormat& value;
+  int64_t to;
+  Build& before;
+  Build& after;
+};
+
+// For each numeric value of each row kind in the short scenario that `wanted` takes: the
+// fixture's first row of the kind, compiled as it stands and with that value alone changed to
+// one the table calls meaningful.
+template <class Wanted, class Check>
+void changeEachValue(Wanted wanted, Check check) {
+  const std::string lineText = test::fixtureText("Short_linea.txt");
+  const std::string trainText = test::fixtureText("Short_1-.txt");
+  test::TempDir dir;
+  Build before(dir.path(), "Short", "1");
+  compileModel(before, lineText, trainText);
   for (const RowInfo& r : allRows()) {
     const bool line = r.text == Text::Line;
-    const std::string text = test::fixtureText(line ? "Short_linea.txt" : "Short_1-.txt");
+    const std::string& text = line ? lineText : trainText;
     // The row of the kind in the fixture, as its keyword and its numbers.
     size_t from = std::string::npos, to = 0;
     for (size_t at = 0; at < text.size(); at = to + 2) {
       to = text.find("\r\n", at);
-      const std::string row = text.substr(at, to - at);
-      const std::string first = fieldsOf(row)[0];
+      const std::string first = fieldsOf(text.substr(at, to - at))[0];
       if (!first.empty() && first[0] != '[' && rowFor(r.text, first) == &r) {
         from = at;
         break;
@@ -234,11 +248,9 @@ TEST(FormatTable, ValuesStoredAsReadLandInTheRecordTheTableNames) {
 
     for (size_t i = 0; i < r.values.size(); ++i) {
       const ValueFormat& v = r.values[i];
-      if (v.target.into != Into::Record || std::string_view(v.target.how) != "stored as read") {
-        continue;
-      }
+      if (!wanted(v)) continue;
       std::vector<int64_t> changed = values;
-      for (int64_t candidate : {int64_t{1050}, int64_t{7}}) {
+      for (int64_t candidate : {int64_t{1050}, int64_t{7}, int64_t{45}, int64_t{1}, int64_t{2}}) {
         if (v.range.holds(candidate) && candidate != values[i]) {
           changed[i] = candidate;
           break;
@@ -248,16 +260,51 @@ TEST(FormatTable, ValuesStoredAsReadLandInTheRecordTheTableNames) {
       std::string newRow = fieldsOf(row)[0];
       for (int64_t n : changed) newRow += ", " + std::to_string(n);
       const std::string edited = text.substr(0, from) + newRow + text.substr(to);
-      test::TempDir dir;
-      Build b(dir.path(), "Short", "1");
-      compileModel(b, line ? edited : test::fixtureText("Short_linea.txt"),
-                   line ? test::fixtureText("Short_1-.txt") : edited);
-      EXPECT_EQ(recordField(b.records[v.target.record], v.target.field), changed[i])
-          << r.keyword << " " << v.name << ": record " << v.target.record << " " << v.target.field;
-      ++checked;
+      Build after(dir.path(), "Short", "1");
+      compileModel(after, line ? edited : lineText, line ? trainText : edited);
+      check(Changed{r, v, changed[i], before, after});
     }
   }
+}
+
+// Where the table says a value is stored as read into a fixed record, a compile puts it
+// there.
+TEST(FormatTable, ValuesStoredAsReadLandInTheRecordTheTableNames) {
+  size_t checked = 0;
+  changeEachValue(
+      [](const ValueFormat& v) {
+        return v.target.into == Into::Record && std::string_view(v.target.how) == "stored as read";
+      },
+      [&checked](const Changed& c) {
+        EXPECT_EQ(recordField(c.after.records[c.value.target.record], c.value.target.field), c.to)
+            << c.row.keyword << " " << c.value.name;
+        ++checked;
+      });
   EXPECT_GE(checked, 12u);
+}
+
+// Where the table says a value goes into a field of the cells, changing the value changes
+// that field in some cell.
+TEST(FormatTable, ValuesIntoCellsChangeTheFieldTheTableNames) {
+  size_t checked = 0;
+  changeEachValue([](const ValueFormat& v) { return v.target.into == Into::Cell; },
+                  [&checked](const Changed& c) {
+                    bool differs = false;
+                    const auto& x = c.before.track.trackCells;
+                    const auto& y = c.after.track.trackCells;
+                    for (size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+                      forEachField(kCellFields, [&](const char* name, auto member) {
+                        if (name == std::string_view(c.value.target.field)) {
+                          differs = differs || x[i].*member != y[i].*member;
+                        }
+                      });
+                    }
+                    EXPECT_TRUE(differs)
+                        << c.row.keyword << " " << c.value.name << " -> " << c.to << " leaves `"
+                        << c.value.target.field << "` of every cell as it was";
+                    ++checked;
+                  });
+  EXPECT_GE(checked, 25u);
 }
 
 }  // namespace
