@@ -260,7 +260,7 @@ std::string errorEntry(int32_t number) {
   const ErrorInfo* e = errorInfo(number);
   if (e == nullptr) return "";
   std::string out = anchorLine(format::errorAnchor(number));
-  out += "### Error " + num(number) + ": " + e->meaning + "\n\n";
+  out += "### Error " + num(number) + " (" + code(errorCode(number)) + "): " + e->meaning + "\n\n";
   out += "- Raised by: the " + std::string(raiserName(e->raiser)) + ".\n";
   out += std::string("- Records a position: ") + (e->recordsPosition ? "yes" : "no") + ".\n";
   if (e->cell != CellRule::None) out += "- Cell: " + code(cellRuleName(e->cell)) + ".\n";
@@ -291,8 +291,9 @@ std::string warningEntry(std::string_view name) {
   const WarningInfo* w = warningInfo(name);
   if (w == nullptr) return "";
   std::string out = anchorLine(format::warningAnchor(name));
-  out += "### `-W" + std::string(name) + "`\n\nWarns about " + w->meaning + ". `-Wno-" +
-         std::string(name) + "` silences it; `--werror` makes it an error.\n\n";
+  out += "### `-W" + std::string(name) + "` (" + code(warningCode(name)) + ")\n\nWarns about " +
+         w->meaning + ". `-Wno-" + std::string(name) +
+         "` silences it; `--werror` makes it an error.\n\n";
   return out;
 }
 

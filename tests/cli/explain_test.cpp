@@ -54,14 +54,15 @@ TEST(Explain, ShowsOneEntryPerTopic) {
     const char* shows;  // a part of standard output, or of standard error for a failure
   };
   const Case cases[] = {
-      {"explain 16", 0, "### Error 16: signal on an occupied cell"},
+      {"explain 16", 0, "### Error 16 (`E16`): signal on an occupied cell"},
       {"explain E16", 0, "segnale,  2010,"},
       {"explain 9", 0, "To mend it: give the length as a multiple of 100 m."},
       {"explain numero vetture", 0, "record 84 `position`"},
       {"explain segnale", 0, "| 11 | `tempo` |"},
       {"explain 'curva d3'", 0, "| 6 | 0.003 |"},
       {"explain VELOCITA", 0, "speed / 5, rounded half to even, low 8 bits"},
-      {"explain -- -Wunknown-keyword", 0, "### `-Wunknown-keyword`"},
+      {"explain -- -Wunknown-keyword", 0, "### `-Wunknown-keyword` (`W-unknown-keyword`)"},
+      {"explain W-utf8", 0, "### `-Wutf8`"},
       {"explain stazione", 0, "stazione,  111050,"},
       {"explain 14", 64, "explain takes an error number"},
       {"explain binario", 64, "\"binario\" is none of them"},
