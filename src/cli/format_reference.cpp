@@ -1,6 +1,7 @@
 #include "cli/format_reference.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <span>

@@ -45,8 +45,8 @@ constexpr ErrorExample kExamples[] = {
      "give the length as a multiple of 100 m"},
     {err::StationsReachBoards, Text::Train, "[stazioni]", E::After, "",
      "the station records grow from record 1 up and the indication-board texts from record 80 "
-     "down; a text with b indication boards holds at most 78 - b stations, and the station row "
-     "that would take the next record ends the reading",
+     "down; a text with b indication boards holds at most 78 - b stations, and the next "
+     "station row is stored and then ends the reading",
      "leave out stations (or indication boards) until both fit"},
     {err::SignalNoPoint, Text::Train, "[rallentamenti]", E::After,
      "segnale,  4350,  2, 4, 0, 0, 0, 0, 0, 0, 0, 0\nsegnale,  4400,  2, 4, 0, 0, 0, 0, 0, 0, 0, "
@@ -130,11 +130,11 @@ constexpr ErrorExample kExamples[] = {
      "segnale,  0,  2, 4, 0, 0, 0, 0, 0, 0, 0, 0",
      "the stamp keeps cell 1 for its marker; a signal at 0 m lands in cell 1 (0 / 50 + 1) and "
      "fills its `value1`",
-     "keep items out of cell 1 (positions from 0 to 74 m)"},
+     "keep items out of cell 1: a point item lands there from 0 to 24 m"},
     {err::CodeSlotTaken, Text::Train, "[segnali]", E::After,
      "segnale,  0,  2, 0, 1, 0, 0, 0, 0, 0, 0, 0",
      "the stamp keeps cell 1's `value2` for its code; a signal at 0 m whose s2 is not 0 fills it",
-     "keep items out of cell 1 (positions from 0 to 74 m)"},
+     "keep items out of cell 1: a point item lands there from 0 to 24 m"},
 };
 
 }  // namespace
