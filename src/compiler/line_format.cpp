@@ -357,7 +357,7 @@ constexpr std::array<LineFormat::Row, 13> kRows{{
      .values = kGradientValues,
      .what = "the gradient from a position on, up to the next gradient row",
      .lands = "`gradientCode` of the cells from p / 50 up to the next row's cell; the last "
-              "row's up to the model's end",
+              "row's up to cell lastCell - 3",
      .cell = C::Stretch,
      .errors = kGradientErrors,
      .anchor = "line-pendenza"},

@@ -453,7 +453,7 @@ constexpr std::array<TrainFormat::Row, 10> kRows{{
      .values = kAdhesionValues,
      .what = "the adhesion from a position on, up to the next adhesion row",
      .lands = "`adhesion` of the cells from p / 50 up to the next row's cell; the last row's up "
-              "to the model's end",
+              "to cell lastCell - 3",
      .cell = C::Stretch,
      .errors = kStretchErrors,
      .anchor = "train-aderenza"},
@@ -464,7 +464,7 @@ constexpr std::array<TrainFormat::Row, 10> kRows{{
      .values = kSpeedValues,
      .what = "the train's line speed limit from a position on, up to the next speed row",
      .lands = "`speedStep` of the cells from p / 50 up to the next row's cell; the last row's up "
-              "to the model's end",
+              "to cell lastCell - 3",
      .cell = C::Stretch,
      .errors = kStretchErrors,
      .anchor = "train-velocita"},
