@@ -25,8 +25,9 @@
 namespace sc::format {
 
 // Fields holding a hyphen where a keyword is looked for are passed over: in the line's general
-// section each of ten reads in a row takes the next field while the field holds one; elsewhere
-// up to two such fields are passed over and a third is taken as the keyword.
+// section each of kGeneralHyphenReads reads in a row takes the next field while the field
+// holds one; elsewhere up to kHyphenSkips such fields are passed over and the next is taken as
+// the keyword.
 constexpr int kGeneralHyphenReads = 10;
 constexpr int kHyphenSkips = 2;
 
