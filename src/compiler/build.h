@@ -12,6 +12,7 @@
 #include "compiler/diagnostics.h"
 #include "compiler/errors.h"
 #include "compiler/source_files.h"
+#include "compiler/train_rows.h"
 #include "model/records.h"
 #include "model/scenario_files.h"
 #include "model/track.h"
@@ -46,6 +47,9 @@ struct Build {
   // the length of one compile, texts held in memory (compileModel and memorizza_percorso with
   // the texts, compiler.h). Not owned.
   SourceFiles* sources = &diskSourceFiles();
+
+  // The speed, slowdown and station rows as the train reader took them, for the documents.
+  TrainRowsRead trainRows;
 
   // Reading goes on after a fault, the faulty row skipped (a check's second reading). The
   // compiled bytes of such a build are never written.

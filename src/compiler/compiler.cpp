@@ -47,6 +47,7 @@ CompileOutcome compileModel(Build& b) {
   b.diags.beginBuild();
   b.origins.clear();
   b.records.clear();
+  b.trainRows = {};
   memorizza_dati(b);
   if (!b.track.hasCells()) {
     outcome.end = CompileOutcome::End::NoCells;

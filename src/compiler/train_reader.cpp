@@ -110,6 +110,7 @@ class TrainReader : SourceReader {
     const int32_t speed = s.readNumber();
     if (!inRange(p)) return outOfRange(p);
     speedRows_.row(b, p, rowPlace);
+    b.trainRows.speeds.push_back({p, speed});
     const int64_t w = boundaryCell(p);
     if (w > 0) {
       // At least one cell, even when the cursor already stands at or beyond w.
@@ -170,6 +171,7 @@ class TrainReader : SourceReader {
     if (!inRange(x)) return outOfRange(x);
     const bool placed =
         placing([&] { return memo_rallentamento(b, x, v[1], v[2], v[3], v[4], v[5], rowPlace); });
+    if (placed) b.trainRows.slowdowns.push_back({x, v[1], v[2], rowPlace});
     return afterPlacing(placed, x);
   }
 
@@ -226,6 +228,7 @@ class TrainReader : SourceReader {
       return stopAtRow(err::StationsTooClose, rec.position);
     }
 
+    b.trainRows.stations.push_back({rowPlace, nameAt_});
     stationIndex_ = k + 1;
     // The stations must stay below the indication-board texts (and below the general records).
     if (stationIndex_ >= stationsBelow_) {
@@ -251,6 +254,7 @@ class TrainReader : SourceReader {
     const int64_t seconds = s.readNumber();
     rec.scheduledTime = fit<int32_t>((hours * 60 + minutes) * 60 + seconds, "the station's time");
     rec.text = s.readText();
+    nameAt_ = s.place();
     watchEncoding(b, "the station name", rec.text, s.place());
   }
 
@@ -382,6 +386,7 @@ class TrainReader : SourceReader {
   int64_t runningAdhesion_ = 0;
   int64_t adhesionCursor_ = 0;
   int32_t stationIndex_ = kFirstStationIndex;
+  SourcePlace nameAt_;           // where the current station row's name stands
   const int32_t stationsBelow_;  // the lowest record of the board texts, or the general ones
   const bool lineEndedOutOfRange_;
 };

@@ -17,7 +17,16 @@ std::string renderLineList(const std::vector<std::string>& lineList) {
   for (const std::string& entry : lineList) {
     if (entry == kEndMarker) break;
     out += entry;
-    out += "\r\n";
+    out += kLineEnd;
+  }
+  return out;
+}
+
+std::string renderLines(std::span<const std::string> lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    out += line;
+    out += kLineEnd;
   }
   return out;
 }

@@ -1,4 +1,5 @@
 // The scenario notes for the driver of train 565. 9 lines in file order.
+#include "sources/document_forms.h"
 #include "sources/writers.h"
 
 namespace sc {
@@ -9,7 +10,7 @@ const char* const kLines[] = {
     "Treno Intercity 565 \"Val Mirano\" da Torvel a Dolvera Centrale ",
     "(Simulazione della tratta Torvel - Dolvera Centrale).",
     "Il treno parte da Torvel con un ritardo di 19 minuti.",
-    "Buon divertimento",
+    forms::notes::kGreeting,
     "",
     "                   Lorenzo Fabbrini",
     "                  (lorenzo.fabbrini@example.org)",
