@@ -53,6 +53,17 @@ void addSourceOptions(CLI::App* cmd, CompileOptions& o) {
                   "utf-8: convert the texts to Windows-1252 first (default: read as they are)");
 }
 
+// What the timetable card shows where the texts say nothing; without them, its placeholders.
+void addDocumentOptions(CLI::App* cmd, CompileOptions& o) {
+  documents::DocumentOptions& d = o.documentOptions;
+  cmd->add_option("--classification", d.classification,
+                  "The train's category on the timetable card (default: xxx)");
+  cmd->add_option("--braked-mass", d.brakedMassTonnes,
+                  "The braked mass in tonnes on the timetable card (default: xxx)");
+  cmd->add_option("--speed-class", d.speedClass,
+                  "The speed class on the timetable card, V...C (default: xxx)");
+}
+
 // One command of the command line: its options, and how it runs once they are parsed.
 struct Command {
   CLI::App* app;
@@ -76,6 +87,21 @@ Command addCompile(CLI::App& app) {
   auto* cmd = app.add_subcommand("compile", "Compile a line text and a train text");
   addSourceOptions(cmd, *o);
   cmd->add_option("-o,--output", o->output, "Folder of the compiled files (default: .)");
+  addDocumentOptions(cmd, *o);
+  cmd->add_flag_callback(
+      "--no-documents", [o] { o->documents = CompileOptions::Documents::None; },
+      "Leave out the timetable card, the slowdown order and the notes");
+  return {cmd, [o] { return runCompile(*o, std::cout, std::cerr); }};
+}
+
+Command addDocuments(CLI::App& app) {
+  auto o = std::make_shared<CompileOptions>();
+  o->documents = CompileOptions::Documents::Only;
+  auto* cmd = app.add_subcommand(
+      "documents", "Write the timetable card, the slowdown order and the notes of a scenario");
+  addSourceOptions(cmd, *o);
+  cmd->add_option("-o,--output", o->output, "Folder of the documents (default: .)");
+  addDocumentOptions(cmd, *o);
   return {cmd, [o] { return runCompile(*o, std::cout, std::cerr); }};
 }
 
@@ -161,8 +187,9 @@ int runApp(int argc, char** argv) {
       "the files the simulator loads.\nWithout arguments it builds the built-in scenario "
       "Torvel_Dolvera / 565 in the program's folder."};
   app.require_subcommand(1);
-  const Command commands[] = {addExport(app), addCompile(app),   addCheck(app),  addInspect(app),
-                              addPlot(app),   addDecompile(app), addExplain(app)};
+  const Command commands[] = {addExport(app),  addCompile(app),  addCheck(app),
+                              addInspect(app), addPlot(app),     addDecompile(app),
+                              addExplain(app), addDocuments(app)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

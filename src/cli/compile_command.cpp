@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "cli/diagnostics.h"
 #include "cli/source_texts.h"
@@ -52,10 +53,16 @@ std::string checkName(const std::string& what, const std::string& name) {
 
 namespace {
 
-// No compiled file may land on one of the texts it is compiled from: true (and said) when one
+// No file written may land on one of the texts it is compiled from: true (and said) when one
 // would.
-bool landsOnAnInput(const ScenarioFiles& files, const CompileOptions& options, std::ostream& err) {
-  for (const auto& output : files.compiledFiles(!options.noPlan)) {
+bool landsOnAnInput(const Build& build, const CompileOptions& options, std::ostream& err) {
+  using Docs = CompileOptions::Documents;
+  std::vector<std::filesystem::path> outputs;
+  if (options.documents != Docs::Only) outputs = build.files.compiledFiles(!options.noPlan);
+  if (options.documents != Docs::None) {
+    for (auto& f : documents::documentFiles(build, options.output)) outputs.push_back(f);
+  }
+  for (const auto& output : outputs) {
     for (const auto& input : {options.line, options.train}) {
       if (sameFile(output, input)) {
         err << "scenario-compactor: " << output.string() << ": is the input " << input.string()
@@ -88,7 +95,36 @@ void report(const CompileOptions& options, const Names& names, const Build& buil
   }
 }
 
+// The compiled files and the documents as one delivery, all or nothing: the documents never
+// stand beside compiled files of another compile. The documents are made first, so that
+// their warnings come before anything is staged.
+std::vector<std::filesystem::path> deliver(Build& build, const CompileOptions& options) {
+  using Docs = CompileOptions::Documents;
+  std::optional<documents::Documents> docs;
+  if (options.documents != Docs::None) {
+    docs = documents::makeDocuments(build, options.documentOptions);
+  }
+  FileSet set;
+  if (options.documents != Docs::Only) stageCompiledFiles(build, set);
+  if (docs) documents::stageDocuments(set, build, options.output, *docs);
+  set.commit();
+  return set.destinations();
+}
+
 }  // namespace
+
+std::string checkDocumentOptions(const documents::DocumentOptions& o) {
+  const std::pair<const char*, const std::string*> values[] = {
+      {"--classification", &o.classification},
+      {"--braked-mass", &o.brakedMassTonnes},
+      {"--speed-class", &o.speedClass}};
+  for (const auto& [option, value] : values) {
+    for (unsigned char c : *value) {
+      if (c < 0x20 || c > 0x7E) return std::string(option) + " takes printable ASCII only";
+    }
+  }
+  return {};
+}
 
 int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& err) {
   if (options.output.empty()) {
@@ -108,7 +144,11 @@ int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& e
   Build build({}, names.scenario, names.train, options.noPlan ? 0 : 1);
   build.diags.setWarningOptions(std::move(warnings));
   build.files.compiledFolder = options.output;
-  if (landsOnAnInput(build.files, options, err)) return kExitUsage;
+  if (std::string why = checkDocumentOptions(options.documentOptions); !why.empty()) {
+    err << "scenario-compactor: " << why << "\n";
+    return kExitUsage;
+  }
+  if (landsOnAnInput(build, options, err)) return kExitUsage;
   try {
     texts = readSourceTexts(options, build.files);
     if (int status = convertSourceTexts(options, texts, err); status != kExitClean) return status;
@@ -116,9 +156,11 @@ int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& e
     std::filesystem::create_directories(options.output, ec);
     if (ec) throw FileError(options.output, "cannot create the folder: " + ec.message());
 
-    CompileOutcome outcome = memorizza_percorso(build, texts[0].content, texts[1].content);
+    CompileOutcome outcome = compileModel(build, texts[0].content, texts[1].content);
     if (outcome.end == CompileOutcome::End::Errore) erroreNumber = outcome.erroreNumber;
-    delivered = outcome.written;
+    if (outcome.end == CompileOutcome::End::Written) {
+      delivered = deliver(build, options);
+    }
   } catch (const FileError& e) {
     printFileError(err, e);
     return kExitFileSystem;

@@ -95,16 +95,20 @@ CompileOutcome memorizza_percorso(Build& b, std::string_view lineText, std::stri
                        [](Build& build) { return memorizza_percorso(build); });
 }
 
-void writeCompiledFiles(const Build& b, std::vector<std::filesystem::path>& written) {
-  // All or nothing: the three files are staged beside their names and then renamed over them
-  // in this order. A failure before the renames leaves every earlier file as it was.
-  FileSet set;
+void stageCompiledFiles(const Build& b, FileSet& set) {
   if (b.buildFlag != 0 && b.track.trackPlan) {
     std::string storage;
     set.stage(b.files.planFile(), planFileBytes(*b.track.trackPlan, storage));
   }
   set.stage(b.files.recordFile(), encodeRecords(b.records));
   set.stage(b.files.cellFile(), encodeCells(b.track.trackCells));
+}
+
+void writeCompiledFiles(const Build& b, std::vector<std::filesystem::path>& written) {
+  // All or nothing: the three files are staged beside their names and then renamed over them
+  // in this order. A failure before the renames leaves every earlier file as it was.
+  FileSet set;
+  stageCompiledFiles(b, set);
   set.commit();
   written = set.destinations();
 }

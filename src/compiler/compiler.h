@@ -11,6 +11,8 @@
 
 namespace sc {
 
+class FileSet;
+
 struct CompileOutcome {
   enum class End {
     Written,  // the compiled files were written (a fault may stand in the error record)
@@ -40,6 +42,8 @@ CompileOutcome memorizza_percorso(Build& b, std::string_view lineText, std::stri
 
 // Writes the plan file (with buildFlag), the record file and the cell file, in that order.
 void writeCompiledFiles(const Build& b, std::vector<std::filesystem::path>& written);
+// Stages the same files, in the same order, into a delivery that may hold more.
+void stageCompiledFiles(const Build& b, FileSet& set);
 
 // The model the compiled files of the build hold once written: its records, its cells, and
 // its plan with buildFlag.

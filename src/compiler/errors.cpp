@@ -67,6 +67,9 @@ constexpr WarningInfo kWarnings[] = {
      "positions that do not ascend (curves, gradients, speed rows, stations, signals)"},
     {warn::RepeatedLength, "a second length row, which makes the cells anew"},
     {warn::Utf8, "a text field whose bytes form UTF-8, while the texts are Windows-1252"},
+    {warn::CutName,
+     "a name or value longer than its cell on the timetable card or the slowdown order, which "
+     "is cut at the cell"},
 };
 
 }  // namespace

@@ -111,6 +111,7 @@ inline constexpr const char* AfterEnd = "after-end";
 inline constexpr const char* NonAscending = "non-ascending";
 inline constexpr const char* RepeatedLength = "repeated-length";
 inline constexpr const char* Utf8 = "utf8";
+inline constexpr const char* CutName = "cut-name";
 }  // namespace warn
 
 // Where a fault stands in a source text: the line and the field's columns, in bytes of the

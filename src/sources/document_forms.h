@@ -106,6 +106,7 @@ inline constexpr size_t kTemplateSheets = 2;
 inline constexpr size_t kSpeedDigits = 4;
 inline constexpr size_t kKmDigits = 8;
 inline constexpr std::string_view kPlaceLead = " ";
+inline constexpr std::string_view kKmPoint = "Km ";  // a point named by its kilometre
 // The four shapes of the time: departure from the origin, a stop with one time, a stop with
 // arrival and departure, arrival at the destination. Each is lead, time(s), padded to the cell.
 inline constexpr size_t kDepartureLead = 9;
@@ -232,6 +233,22 @@ inline constexpr const char* kNotes[] = {
 
 namespace notes {
 
+// The title names the train and its end points, ending with one space; the route line gives
+// the stretch in parentheses; the clock line says when the simulation starts, and how late the
+// train leaves the origin when it does; the greeting closes.
+inline constexpr std::string_view kTitleLead = "Treno ";
+inline constexpr std::string_view kTitleFrom = " da ";
+inline constexpr std::string_view kTitleTo = " a ";
+inline constexpr std::string_view kTitleTail = " ";
+inline constexpr std::string_view kRouteLead = "(Simulazione della tratta ";
+inline constexpr std::string_view kRouteJoin = " - ";
+inline constexpr std::string_view kRouteTail = ").";
+inline constexpr std::string_view kClockLead = "La simulazione inizia alle ore ";
+inline constexpr std::string_view kClockTail = ".";
+inline constexpr char kClockSeparator = '.';
+inline constexpr std::string_view kLateLead = "Il treno parte da ";  // as the built-in notes
+inline constexpr std::string_view kLateMiddle = " con un ritardo di ";
+inline constexpr std::string_view kLateTail = " minuti.";
 inline constexpr const char* kGreeting = "Buon divertimento";
 
 }  // namespace notes
