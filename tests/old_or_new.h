@@ -69,17 +69,18 @@ inline std::vector<std::string> keptBackups(const std::string& message) {
 }
 
 // What is wrong with the folder found after a failure, against the new files of a clean run
-// and the names planted before it; empty when all is well. The compiled files are all earlier
-// or all new; only when the failure's message says an earlier file could not be put back may
-// they be mixed, and then every earlier file that was replaced is kept under the name the
-// message gives.
+// and the names planted before it; empty when all is well. The files delivered together (the
+// compiled files, by default) are all earlier or all new; only when the failure's message says an
+// earlier file could not be put back may they be mixed, and then every earlier file that was
+// replaced is kept under the name the message gives.
 inline std::string checkOldOrNew(const Contents& found, const Contents& fresh,
                                  const std::vector<std::string>& planted,
-                                 const std::string& message = {}) {
+                                 const std::string& message = {},
+                                 const std::vector<std::string>& together = kCompiled) {
   const std::vector<std::string> kept = keptBackups(message);
   int oldOnes = 0, newOnes = 0;
   std::vector<std::string> replaced;
-  for (const auto& n : kCompiled) {
+  for (const auto& n : together) {
     auto it = found.find(n);
     if (it == found.end()) return n + " is gone";
     if (it->second == oldBytes(n)) {
@@ -104,7 +105,7 @@ inline std::string checkOldOrNew(const Contents& found, const Contents& fresh,
     }
   }
   for (const auto& [name, bytes] : found) {
-    if (among(kCompiled, name) || among(kept, name)) continue;
+    if (among(together, name) || among(kept, name)) continue;
     auto isNew = fresh.find(name);
     bool ok = (among(planted, name) && bytes == oldBytes(name)) ||
               (isNew != fresh.end() && bytes == isNew->second);

@@ -18,8 +18,8 @@ std::string CellFitter::fit(std::string_view text, size_t width, std::string_vie
     const size_t whole = text.find_first_not_of(' ');
     diags_.warn({.warning = warn::CutName,
                  .place = place,
-                 .message = std::string(what) + " \"" + std::string(text.substr(whole)) +
-                            "\" is longer than its cell on the " + std::string(document_) + " (" +
+                 .message = "\"" + std::string(text.substr(whole)) + "\" (" + std::string(what) +
+                            ") is longer than its cell on the " + std::string(document_) + " (" +
                             std::to_string(width) + " characters); it is cut to \"" +
                             (from == std::string_view::npos
                                  ? std::string()

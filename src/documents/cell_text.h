@@ -19,7 +19,8 @@ class CellFitter {
       : diags_(diags), document_(document) {}
 
   // The text padded with spaces to the width. A longer text is cut at the width; when what is
-  // cut away holds more than spaces, a warning at `place` names `what` and both texts. The
+  // cut away holds more than spaces, a warning at `place` gives both texts and `what` the
+  // text is. The
   // bars of the form therefore never move.
   std::string fit(std::string_view text, size_t width, std::string_view what,
                   const SourcePlace& place = {});

@@ -17,9 +17,9 @@ namespace documents {
 
 // What the texts do not give; empty: the form's placeholder.
 struct DocumentOptions {
-  std::string classification;    // the train's category ("IC")
-  std::string brakedMassTonnes;  // "800"
-  std::string speedClass;        // "200"
+  std::string classification{};    // the train's category ("IC")
+  std::string brakedMassTonnes{};  // "800"
+  std::string speedClass{};        // "200"
 };
 
 // Each document as its lines. A name or value longer than its cell is cut there, with a

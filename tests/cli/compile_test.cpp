@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "cli_support.h"
 
@@ -160,6 +161,101 @@ TEST_F(Cli, MissingInputEndsWithStatus3NamingIt) {
                   dir.path());
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("none_linea.txt"), std::string::npos) << r.err;
+}
+
+// --- the driver's documents -----------------------------------------------------------------
+
+const char* const kDocumentNames[] = {"Lago_12_note.txt", "Lago_12_rallentamenti.txt",
+                                      "Lago_12_scheda_treno.txt"};
+const char* const kLagoCompiled[] = {"Lago_linea.dat", "Lago_12.sim", "Lago_12.dat"};
+
+// The author's Lago scenario (tests/documents) in a folder of its own.
+class CliDocuments : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  fs::path line = dir / "Lago_linea.txt";
+  fs::path train = dir / "Lago_12-.txt";
+  fs::path out = dir / "out";
+  void SetUp() override {
+    fs::copy_file(fs::path(SC_SOURCE_DIR) / "tests" / "fixtures" / "Short_linea.txt", line);
+    fs::copy_file(fs::path(SC_SOURCE_DIR) / "tests" / "documents" / "Lago_12-.txt", train);
+  }
+  std::set<std::string> written() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
+    return names;
+  }
+};
+
+TEST_F(CliDocuments, CompileWritesThemBesideTheCompiledFilesAndTheCommandsChooseWhich) {
+  std::set<std::string> all, compiledOnly, documentsOnly;
+  for (const char* n : kLagoCompiled) all.insert(n), compiledOnly.insert(n);
+  for (const char* n : kDocumentNames) all.insert(n), documentsOnly.insert(n);
+  const struct {
+    std::string command;
+    std::set<std::string> files;
+  } cases[] = {
+      {"compile", all},
+      {"compile --no-documents", compiledOnly},
+      {"documents", documentsOnly},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    fs::remove_all(out);
+    Outcome r =
+        run(c.command + " " + q(line) + " " + q(train) + " -o " + q(out) + " --speed-class 150",
+            dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(written(), c.files);
+    for (const std::string& f : c.files) {
+      EXPECT_NE(r.out.find("wrote " + (out / f).string()), std::string::npos) << r.out;
+    }
+    if (c.files.count(kDocumentNames[2])) {
+      std::string card = test::slurp(out / kDocumentNames[2]);
+      EXPECT_NE(card.find(" |  80 |     |   1.500  |     | PRIMA                      |"
+                          "         08.15  |     |\r\n"),
+                std::string::npos);
+      EXPECT_NE(card.find("|    V150 C    |"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(CliDocuments, ANameCutAtItsCellIsAWarningAndWerrorMakesItAFault) {
+  edit(train, "PONTE", "PONTE SUL TORRENTE DELLE TRE VALLI");
+  for (const char* werror : {"", " --werror"}) {
+    SCOPED_TRACE(werror);
+    Outcome r = run("compile " + q(line) + " " + q(train) + " -o " + q(out) + werror, dir.path());
+    EXPECT_EQ(r.status, *werror ? 1 : 0) << r.err;
+    EXPECT_NE(r.err.find("Lago_12-.txt:17:71: " + std::string(*werror ? "error" : "warning") +
+                         ": \"PONTE SUL TORRENTE DELLE TRE VALLI\" (the station name) is longer "
+                         "than its cell on the timetable card (28 characters); it is cut to "
+                         "\"PONTE SUL TORRENTE DELLE TR\""),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(out / kDocumentNames[2]));
+  }
+  Outcome quiet =
+      run("compile " + q(line) + " " + q(train) + " -o " + q(out) + " -Wno-cut-name", dir.path());
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(CliDocuments, UsageErrorsWriteNothing) {
+  // A document that would replace an input, and a value that cannot stand on the card.
+  const fs::path asNotes = dir / "Lago_12_note.txt";
+  fs::copy_file(line, asNotes);
+  const std::string cases[] = {
+      "compile " + q(asNotes) + " " + q(train) + " --scenario Lago -o " + q(dir.path()),
+      "documents " + q(line) + " " + q(train) + " -o " + q(out) +
+          " --classification 'Intercit\xc3\xa0'",
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c);
+    Outcome r = run(c, dir.path());
+    EXPECT_EQ(r.status, 64) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(dir / "Lago_12.sim"));
+  }
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ using test::plantOldSet;
 // self) absent, and nothing else stands in the folder.
 void expectOldOrNew(const test::Contents& found, const test::Contents& fresh,
                     const std::vector<std::string>& planted, int64_t step,
-                    const std::string& message) {
-  EXPECT_EQ(test::checkOldOrNew(found, fresh, planted, message), "")
+                    const std::string& message,
+                    const std::vector<std::string>& together = kCompiled) {
+  EXPECT_EQ(test::checkOldOrNew(found, fresh, planted, message, together), "")
       << "failing step " << step << ": " << message;
 }
 
@@ -102,16 +103,19 @@ TEST_P(FaultInjection, CompileIsOldOrNewAfterAFailureAtEveryStep) {
   const int64_t steps = io_fault::stepsTaken();
   const auto fresh = contents(clean.path());
 
+  // The documents are delivered with the compiled files: all of them old, or all new.
+  std::vector<std::string> planted = kCompiled;
+  planted.insert(planted.end(), kDocuments.begin(), kDocuments.end());
   for (int64_t n = 1; n <= steps; ++n) {
     test::TempDir dir;
-    plantOldSet(dir.path(), kCompiled);
+    plantOldSet(dir.path(), planted);
     o.output = dir.path();
     std::ostringstream e;
     failAt(n);
     int status = runCompile(o, out, e);
     io_fault::failStep(0);
     EXPECT_EQ(status, kExitFileSystem) << "step " << n << ": " << e.str();
-    expectOldOrNew(contents(dir.path()), fresh, kCompiled, n, e.str());
+    expectOldOrNew(contents(dir.path()), fresh, planted, n, e.str(), planted);
     EXPECT_EQ(contents(src.path()), sources) << "an input changed at step " << n;
   }
 }
@@ -134,10 +138,13 @@ TEST(FileSteps, CompileWritesOnlyItsCompiledSet) {
   const int64_t compileSteps = io_fault::stepsTaken();
   const auto written = contents(compiled.path());
 
+  // The compiled files and the three documents, delivered as one set.
+  ASSERT_EQ(written.size(), std::size(kCompiled) + 3);
+  for (const auto& n : kCompiled) EXPECT_TRUE(written.count(n)) << n;
   test::TempDir delivered;
   io_fault::failStep(0);
   FileSet set;
-  for (const auto& n : kCompiled) set.stage(delivered / n, written.at(n));
+  for (const auto& [name, bytes] : written) set.stage(delivered / name, bytes);
   set.commit();
   EXPECT_EQ(compileSteps, io_fault::stepsTaken());
   EXPECT_EQ(written, contents(delivered.path()));
