@@ -110,6 +110,7 @@ Command addCheck(CLI::App& app) {
   auto* cmd = app.add_subcommand(
       "check", "Report every fault and warning of a line text and a train text; writes no file");
   addSourceOptions(cmd, *o);
+  addDocumentOptions(cmd, *o);
   return {cmd, [o] { return runCheck(*o, std::cout, std::cerr); }};
 }
 

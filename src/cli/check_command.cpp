@@ -2,6 +2,7 @@
 
 #include "cli/source_texts.h"
 #include "compiler/compiler.h"
+#include "documents/documents.h"
 #include "driver/driver.h"
 #include "io/file_io.h"
 
@@ -44,7 +45,10 @@ int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err
   if (int status = convertSourceTexts(options, texts, err); status != kExitClean) return status;
 
   build.diags.setWarningOptions(std::move(warnings));
-  compileModel(build, texts[0].content, texts[1].content);
+  // The documents compile would write are made too, in memory, for their warnings.
+  if (compileModel(build, texts[0].content, texts[1].content).end == CompileOutcome::End::Written) {
+    documents::makeDocuments(build, options.documentOptions);
+  }
   const int status = exitStatusOf(build);
   if (build.diags.faultCount() > 0) readOn(build, texts);
 

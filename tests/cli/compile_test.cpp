@@ -234,6 +234,14 @@ TEST_F(CliDocuments, ANameCutAtItsCellIsAWarningAndWerrorMakesItAFault) {
         << r.err;
     EXPECT_TRUE(fs::exists(out / kDocumentNames[2]));
   }
+  // check warns as compile does, and writes nothing.
+  fs::remove_all(out);
+  Outcome checked = run("check " + q(line) + " " + q(train), dir.path());
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_NE(checked.err.find("(the station name) is longer than its cell"), std::string::npos)
+      << checked.err;
+  EXPECT_NE(checked.err.find("2 warnings found"), std::string::npos) << checked.err;
+  EXPECT_FALSE(fs::exists(out));
   Outcome quiet =
       run("compile " + q(line) + " " + q(train) + " -o " + q(out) + " -Wno-cut-name", dir.path());
   EXPECT_EQ(quiet.status, 0);
