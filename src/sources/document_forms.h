@@ -78,7 +78,6 @@ inline constexpr size_t kIndent = 1;
 inline constexpr std::array<size_t, 7> kCells{5, 5, 10, 5, 28, 16, 5};
 enum Cell : size_t { Limit, Marked, Km, Rs, Place, Time, Rec };
 inline constexpr size_t kLineLength = tableLineLength(kIndent, kCells);  // 83
-inline constexpr auto kBars = barPositions(kIndent, kCells);             // 1, 7, ... 82
 
 inline constexpr auto kBlankRowText = tableLine<kLineLength>(kIndent, kCells, ' ');
 inline constexpr const char* kBlankRow = kBlankRowText.data();
@@ -134,7 +133,6 @@ inline constexpr size_t kEmptyBeforeTable = 1;  // between the classification bo
 // percentage, in three cells.
 inline constexpr size_t kHeaderIndent = 1;
 inline constexpr std::array<size_t, 3> kHeaderCells{19, 45, 14};
-inline constexpr size_t kHeaderLength = tableLineLength(kHeaderIndent, kHeaderCells);  // 83
 inline constexpr const char* kHeaderTop =
     "  ___________________                                               ______________";
 inline constexpr const char* kHeaderBottom =
@@ -142,9 +140,9 @@ inline constexpr const char* kHeaderBottom =
 inline constexpr std::string_view kTitleLead = "                    SCHEDA ";  // then k/n
 inline constexpr std::string_view kTrainLead = "   TRENO n.";
 inline constexpr size_t kTrainWidth = 5;  // the number, centred
+// Origin and destination stand left-aligned after their leads, up to the cell's bar.
 inline constexpr std::string_view kOriginLead = "                   da: ";
 inline constexpr std::string_view kDestinationLead = "                    a: ";
-inline constexpr size_t kStationWidth = 22;  // origin and destination, left-aligned
 inline constexpr std::string_view kSpeedClassLead = "    V";
 inline constexpr std::string_view kSpeedClassTail = " C";
 inline constexpr std::string_view kPercentLead = "     ";
@@ -192,7 +190,6 @@ inline constexpr size_t kIndent = 1;
 inline constexpr std::array<size_t, 6> kCells{3, 28, 12, 10, 9, 12};
 enum Cell : size_t { Number, Stations, Km, Speed, Length, Prescriptions };
 inline constexpr size_t kLineLength = tableLineLength(kIndent, kCells);  // 82
-inline constexpr auto kBars = barPositions(kIndent, kCells);
 
 inline constexpr const char* kTableTop =
     "  _______________________________________________________________________________";
