@@ -51,7 +51,7 @@
   };
 
   const state = {
-    d0: 0, d1: TOTAL, cursor: null, layers: {}, selected: null, width: 800,
+    d0: 0, d1: TOTAL, cursor: null, layers: {}, selected: null, width: 0,
   };
   LAYERS.forEach((l) => { state.layers[l.id] = true; });
 
@@ -355,7 +355,7 @@
   let current = null;
   function render() {
     const t0 = performance.now();
-    state.width = svg.parentNode.clientWidth || 1000;
+    if (!state.width) state.width = svg.parentNode.clientWidth || 1000;
     const L = layout();
     current = L;
     const out = [];
@@ -718,7 +718,9 @@
   document.getElementById('export-csv').onclick = () => download(baseName + '_alignment.csv', 'text/csv', exportCsv());
 
   window.viewer = { data, state, render, setRange, exportSvg, exportCsv, hoverCell, lastDrawMs: 0 };
-  window.addEventListener('resize', schedule);
+  // The width is read once and on resizing: reading it after each drawing would lay out the
+  // page twice a frame.
+  window.addEventListener('resize', () => { state.width = 0; schedule(); });
   document.getElementById('notice').textContent = noticeText();
   listFaults();
   render();
