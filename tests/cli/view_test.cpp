@@ -200,8 +200,17 @@ TEST(ViewData, WithTheTextsEachItemLeadsToItsRowAndChecksFaultsStandOnTheAxis) {
   EXPECT_EQ(itemAt(d, 2262)["row"], json({{"file", "work/Torvel_Dolvera_565-.txt"},
                                           {"line", 87},
                                           {"text", row.substr(0, row.size() - 2)}}));
-  const json& firstStation = d["stations"][0];
-  EXPECT_EQ(firstStation["row"]["file"], "work/Torvel_Dolvera_565-.txt");
+  // Every station leads to its row, also those without a stop cell.
+  size_t withoutStop = 0;
+  for (const json& st : d["stations"]) {
+    ASSERT_TRUE(st["row"].is_object()) << st["name"];
+    EXPECT_EQ(st["row"]["file"], "work/Torvel_Dolvera_565-.txt");
+    const std::string text = st["row"]["text"];
+    EXPECT_EQ(text.rfind("stazione", 0), 0u) << text;
+    EXPECT_NE(text.find(st["name"].get<std::string>()), std::string::npos) << text;
+    withoutStop += st["stopCell"].is_null() ? 1 : 0;
+  }
+  EXPECT_EQ(withoutStop, 5u);
   bool fault = false;
   for (const json& diag : d["diagnostics"]) {
     if (diag["level"] == "error") {

@@ -183,11 +183,17 @@
     out.push(`<path d="${pathOf(0, CELLS - 1, 3000)}" fill="none" stroke="#b0bec5" stroke-width="1.5"/>`);
     out.push(`<path class="plan-view" d="${pathOf(c0, c1, 2 * plotWidth())}" fill="none" stroke="${COLOURS.line}" stroke-width="2.5" stroke-linejoin="round"/>`);
     if (state.layers.station) {
+      // Names where they cover no name already written.
+      const boxes = [];
       for (const s of data.stations) {
         const c = cellOf(s.position);
         if (c < c0 || c > c1 || data.x[c] === null) continue;
-        out.push(`<circle cx="${f1(PX(data.x[c]))}" cy="${f1(PY(data.y[c]))}" r="3.5" fill="#fff" stroke="${COLOURS.station}" stroke-width="1.8"/>`);
-        out.push(text(PX(data.x[c]) + 6, PY(data.y[c]) - 4, s.name, `font-size="10" fill="${COLOURS.station}"`));
+        const x = PX(data.x[c]), y = PY(data.y[c]);
+        out.push(`<circle cx="${f1(x)}" cy="${f1(y)}" r="3.5" fill="#fff" stroke="${COLOURS.station}" stroke-width="1.8"/>`);
+        const box = { x0: x + 5, y0: y - 14, x1: x + 7 + s.name.length * 6.2, y1: y };
+        if (boxes.some((b) => b.x0 < box.x1 && box.x0 < b.x1 && b.y0 < box.y1 && box.y0 < b.y1)) continue;
+        boxes.push(box);
+        out.push(text(x + 6, y - 4, s.name, `font-size="10" fill="${COLOURS.station}"`));
       }
     }
     out.push('</g>');
@@ -229,7 +235,7 @@
     const top = p.top + 4, bottom = p.top + p.h - 4;
     const Y = (v) => bottom - Math.min(v, speedMax) / speedMax * (bottom - top);
     const step = niceStep(speedMax, 4);
-    for (let v = step; v <= speedMax; v += step) {
+    for (let v = step; v < speedMax; v += step) {
       out.push(line(LEFT, Y(v), LEFT + plotWidth(), Y(v), 'stroke="#eceff1"'));
       out.push(text(LEFT - 4, Y(v) + 4, String(v), 'font-size="9" text-anchor="end" fill="#78909c"'));
     }
@@ -312,14 +318,13 @@
     }
     // Names where there is room for them.
     if (rowTop.station !== undefined) {
-      let lastEnd = -Infinity;
-      for (const m of itemMarks) {
-        if (m.row !== 'station') continue;
+      const stops = itemMarks.filter((m) => m.row === 'station');
+      stops.forEach((m, i) => {
         const name = m.item.label.replace(/^stop: /, '');
-        if (m.x + 7 < lastEnd) continue;
+        const next = i + 1 < stops.length ? stops[i + 1].x - 6 : LEFT + W;
+        if (m.x + 7 + name.length * 6.2 > next) return;
         out.push(text(m.x + 7, rowTop.station + 13, name, `font-size="10" fill="${COLOURS.station}"`));
-        lastEnd = m.x + 7 + name.length * 6.2;
-      }
+      });
     }
     return rowTop;
   }
@@ -619,8 +624,7 @@
     centreOn((s.start + s.end) / 2, 2 * half);
     state.cursor = s.position;
     hoverCell(cellOf(s.position));
-    const it = s.stopCell === null ? null : itemAt.get(s.stopCell);
-    document.getElementById('detail').innerHTML = `<h2>${esc(s.name)}</h2>` + stationHtml(s) + (it ? rowLink(it.row) : rowLink(s.row));
+    document.getElementById('detail').innerHTML = `<h2>${esc(s.name)}</h2>` + stationHtml(s) + rowLink(s.row);
   });
 
   const kmBox = document.getElementById('km');

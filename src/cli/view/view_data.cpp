@@ -301,8 +301,47 @@ json itemsOf(const CompiledModel& m, const ViewSources& src) {
   return items;
 }
 
+// The lines of the train text's station rows, in their order: the k-th fills record k. A line
+// is one when its first field passes the station row's test and no other row's.
+std::vector<int32_t> stationRowLines(const ViewSources& src) {
+  std::vector<int32_t> lines;
+  if (src.texts == nullptr || src.texts->size() < 2) return lines;
+  const std::string& text = (*src.texts)[1].content;
+  const format::TrainFormat& f = format::trainFormat();
+  int32_t number = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    ++number;
+    const std::string_view line(text.data() + at, end - at);
+    const std::string_view first = line.substr(0, line.find(','));
+    const bool station = f.row(TrainRow::Station).test.matches(first);
+    const bool other = f.recognises(
+        first, [](const format::TrainFormat::Row& r) { return r.kind != TrainRow::Station; });
+    if (station && !other) lines.push_back(number);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// A station's row: the row that placed its stop cell, or the k-th station row of the texts.
+json stationRow(const ViewSources& src, const ReportModel::Station& s,
+                const std::vector<int32_t>& lines) {
+  if (s.stopCell) {
+    json r = rowOf(src, *s.stopCell);
+    if (!r.is_null()) return r;
+  }
+  const size_t k = static_cast<size_t>(s.record - kFirstStationIndex);
+  if (k >= lines.size()) return nullptr;
+  const SourceText& t = (*src.texts)[1];
+  return {{"file", t.path.string()},
+          {"line", lines[k]},
+          {"text", displayText(utf8FromCodePage(lineOfText(t.content, lines[k])), 400)}};
+}
+
 json stationsOf(const CompiledModel& m, const ViewSources& src) {
   json out = json::array();
+  const std::vector<int32_t> lines = stationRowLines(src);
   for (const ReportModel::Station& s : reportModelOf(m).stations) {
     json st = {{"record", s.record},
                {"name", s.name},
@@ -313,7 +352,7 @@ json stationsOf(const CompiledModel& m, const ViewSources& src) {
                {"stopTime", s.stopTime},
                {"time", s.scheduledTime == 0 ? json() : json(clockText(s.scheduledTime))},
                {"stopCell", s.stopCell ? json(*s.stopCell) : json()},
-               {"row", s.stopCell ? rowOf(src, *s.stopCell) : json()}};
+               {"row", stationRow(src, s, lines)}};
     out.push_back(std::move(st));
   }
   return out;
