@@ -1,5 +1,7 @@
 #include "cli/view_command.h"
 
+#include <memory>
+
 #include "cli/check_command.h"
 #include "cli/report/compiled_checks.h"
 #include "cli/source_texts.h"

@@ -441,6 +441,12 @@
     add('kind', `${kind} (${names.name})`);
     const it = itemAt.get(c);
     if (it) it.lines.forEach((l) => { const i = l.indexOf(': '); add(i > 0 ? l.slice(0, i) : '', i > 0 ? l.slice(i + 2) : l); });
+    const st = it && it.record !== undefined ? stationByRecord.get(it.record) : undefined;
+    if (st) {
+      add('stationKind', st.kind);
+      add('stopTime', st.stopTime + (st.stopTime ? ' (the train stops)' : ' (no stop)'));
+      add('scheduledTime', st.time === null ? 'none' : st.time);
+    }
     const decoded = {
       speedStep: field.speedStep[c] ? `${field.speedStep[c]} (${data.lineSpeed[c]} km/h, the train's limit)` : '0 (no speed row)',
       gradientCode: data.gradient[c] === null ? '0 (no gradient row)' : `${field.gradientCode[c]} (${data.gradient[c] > 0 ? '+' : ''}${data.gradient[c]} \u2030)`,
