@@ -132,9 +132,11 @@
     const p = Math.pow(10, Math.floor(Math.log10(raw)));
     return [1, 2, 5, 10].map((k) => k * p).find((s) => s >= raw);
   };
-  const [speedLo, speedHi] = rangeOf(data.lineSpeed.concat(data.boardSpeed));
+  // The speeds drawn: none where no row or board gives one.
+  const lineSpeeds = data.lineSpeed.map((v) => (v > 0 ? v : null));
+  const boardSpeeds = data.boardSpeed.map((v) => (v > 0 ? v : null));
+  const speedHi = rangeOf(data.lineSpeed.concat(data.boardSpeed))[1];
   const speedMax = Math.max(40, Math.ceil(speedHi / niceStep(speedHi, 5)) * niceStep(speedHi, 5));
-  void speedLo;
 
   // --- drawing ---------------------------------------------------------------------------
   const text = (x, y, s, attrs) => `<text x="${f1(x)}" y="${f1(y)}" ${attrs || ''}>${esc(s)}</text>`;
@@ -248,8 +250,8 @@
         if (x1 - x0 > 40) out.push(text((x0 + x1) / 2, top + 11, s.speed + ' km/h', 'font-size="10" text-anchor="middle" fill="#e65100"'));
       }
     }
-    out.push(`<path class="board-speed" clip-path="url(#plot-clip)" d="${seriesPath(data.boardSpeed.map((v) => (v > 0 ? v : null)), Y)}" fill="none" stroke="${COLOURS.board}" stroke-width="1.6" stroke-dasharray="5,3"/>`);
-    out.push(`<path class="line-speed" clip-path="url(#plot-clip)" d="${seriesPath(data.lineSpeed.map((v) => (v > 0 ? v : null)), Y)}" fill="none" stroke="${COLOURS.limit}" stroke-width="2"/>`);
+    out.push(`<path class="board-speed" clip-path="url(#plot-clip)" d="${seriesPath(boardSpeeds, Y)}" fill="none" stroke="${COLOURS.board}" stroke-width="1.6" stroke-dasharray="5,3"/>`);
+    out.push(`<path class="line-speed" clip-path="url(#plot-clip)" d="${seriesPath(lineSpeeds, Y)}" fill="none" stroke="${COLOURS.limit}" stroke-width="2"/>`);
     const lx = LEFT + plotWidth() - 250;
     out.push(line(lx, top + 8, lx + 18, top + 8, `stroke="${COLOURS.limit}" stroke-width="2"`) + text(lx + 22, top + 12, "train's limit", 'font-size="10"'));
     out.push(line(lx + 100, top + 8, lx + 118, top + 8, `stroke="${COLOURS.board}" stroke-width="1.6" stroke-dasharray="5,3"`) + text(lx + 122, top + 12, 'boards', 'font-size="10"'));
