@@ -180,6 +180,9 @@ async function centreOf(page, selector) {
       await p2.mouse.click(mark.x, mark.y);
       const detail = await p2.$eval('#detail', (e) => e.innerText);
       assert.match(detail, /signal · cell 2262/);
+      // The row's values as the cell keeps them: s1 4, tempo 0 (sx 2 and dx 0 share value4).
+      assert.match(detail, /\ns1\s+4\n/);
+      assert.match(detail, /\ntempo\s+0\n/);
       assert.match(detail, /Torvel_Dolvera_565-\.txt:87\n/);
       assert.match(detail, /segnale, {4}113050, {3}2, 4/);
     });

@@ -121,6 +121,15 @@ TEST(ViewData, DecodesTheItemsThroughThePackingsWithTheirRowsValueNames) {
   EXPECT_EQ(d["approach"][0]["text"].get<std::string>(),
             "approach code 74: step 4 of the signal in cell 100 (sx \u00d7 3 + dx = 7)");
 
+  // The row's values, by the format table's names, with what the cell keeps of each.
+  std::vector<std::string> kept;
+  for (const json& v : signal["values"]) {
+    kept.push_back(v["name"].get<std::string>() +
+                   (v.contains("value") ? " " + std::to_string(v["value"].get<int>()) : ""));
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{"sx", "s1 3", "s2 2", "s3 0", "rapp 1", "dx", "d1 1",
+                                            "d2 0", "d3 0", "tempo 101"}));
+
   const json& board = itemAt(d, 60);
   EXPECT_EQ(board["speed"], 140);
   EXPECT_EQ(board["lines"],
@@ -129,6 +138,8 @@ TEST(ViewData, DecodesTheItemsThroughThePackingsWithTheirRowsValueNames) {
 
   const json& stop = itemAt(d, 163);
   EXPECT_EQ(stop["label"], "stop: Miravalle");
+  EXPECT_EQ(stop["values"][0], json({{"name", "stationKind"}, {"value", 12}}));
+  EXPECT_EQ(stop["values"].back(), json({{"name", "stopTime"}, {"value", 1}}));
   ASSERT_EQ(d["stations"].size(), 1u);
   EXPECT_EQ(d["stations"][0]["time"], "08:15:00");
   EXPECT_EQ(d["stations"][0]["stopCell"], 163);

@@ -529,11 +529,24 @@
   function showItem(it) {
     let html = `<h2>${esc(it.label)} \u00b7 cell ${it.cell} \u00b7 km ${km(it.cell * CELL)}</h2><ul>`;
     it.lines.forEach((l) => { html += `<li>${esc(l)}</li>`; });
-    html += '</ul>';
+    html += '</ul>' + valuesHtml(it.values);
     if (it.record !== undefined && stationByRecord.has(it.record)) html += stationHtml(stationByRecord.get(it.record));
     html += rowLink(it.row);
     document.getElementById('detail').innerHTML = html;
     state.selected = it.cell;
+  }
+
+  // The values of the item's row: each with its unit, what it means and what its code means,
+  // as far as the format table says.
+  function valuesHtml(values) {
+    if (!values || !values.length) return '';
+    let html = '<table class="values">';
+    for (const v of values) {
+      const value = v.value === undefined ? '\u2014' : v.value + (v.unit ? ' ' + v.unit : '');
+      const meaning = [v.meaning, v.code].filter((x) => x).map(esc).join('<br>');
+      html += `<tr><td>${esc(v.name)}</td><td>${esc(value)}${meaning ? `<div class="meaning">${meaning}</div>` : ''}</td></tr>`;
+    }
+    return html + '</table>';
   }
 
   function stationHtml(s) {

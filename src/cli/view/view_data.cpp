@@ -4,6 +4,8 @@
 #include <numbers>
 #include <optional>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 #include "cli/diagnostics.h"
 #include "cli/display_text.h"
@@ -229,6 +231,99 @@ std::vector<std::string> slowdownLines(const TrackCell& c) {
   return lines;
 }
 
+// A value of the row kind that placed an item, as its format table describes it, with what
+// the cell holds of it where the cell keeps it whole.
+template <class Row>
+json describe(Row row, size_t index, std::optional<int64_t> value) {
+  const auto& values = [row]() {
+    if constexpr (std::is_same_v<Row, LineRow>) {
+      return format::lineFormat().row(row).values;
+    } else {
+      return format::trainFormat().row(row).values;
+    }
+  }();
+  if (index >= values.size()) return nullptr;
+  const format::ValueFormat& v = values[index];
+  json j = {{"name", v.name}};
+  if (value) j["value"] = *value;
+  return j;
+}
+
+// The values of the row behind an item that its cell (or its station's record) keeps.
+json rowValues(const CompiledModel& m, size_t i) {
+  const TrackCell& c = m.cells[i];
+  json out = json::array();
+  auto add = [&out](json j) {
+    if (!j.is_null()) out.push_back(std::move(j));
+  };
+  switch (c.kind) {
+    case CellSignal: {
+      const int16_t aspects[] = {c.value1, c.value2, c.value3};
+      const int32_t sum = i >= 2 ? packing::signalHeadSumOfCode(m.cells[i - 2].approachCode, 1)
+                                 : -1;
+      const bool headKnown = sum >= 0 && (c.value4 - sum) % 10 == 0;
+      add(describe(TrainRow::Signal, 1, std::nullopt));
+      for (size_t k = 0; k < 3; ++k) {
+        add(describe(TrainRow::Signal, 2 + k, packing::signalAspectSides(aspects[k]).left));
+      }
+      add(describe(TrainRow::Signal, 5,
+                   headKnown ? std::optional<int64_t>((c.value4 - sum) / 10) : std::nullopt));
+      add(describe(TrainRow::Signal, 6, std::nullopt));
+      for (size_t k = 0; k < 3; ++k) {
+        add(describe(TrainRow::Signal, 7 + k, packing::signalAspectSides(aspects[k]).right));
+      }
+      add(describe(TrainRow::Signal, 10, c.signalTime));
+      break;
+    }
+    case CellSpeedBoard: {
+      const int16_t pairs[] = {c.value1, c.value2, c.value3};
+      for (size_t k = 0; k < 3; ++k) {
+        add(describe(LineRow::SpeedBoard, 1 + k, packing::speedPairSides(pairs[k]).left));
+      }
+      add(describe(LineRow::SpeedBoard, 4, packing::stripeSides(c.value4).left));
+      for (size_t k = 0; k < 3; ++k) {
+        add(describe(LineRow::SpeedBoard, 5 + k, packing::speedPairSides(pairs[k]).right));
+      }
+      add(describe(LineRow::SpeedBoard, 8, packing::stripeSides(c.value4).right));
+      break;
+    }
+    case CellSlowdownStart:
+    case CellSlowdownEnd:
+      add(describe(TrainRow::Slowdown, 1, c.value1));
+      add(describe(TrainRow::Slowdown, 3, c.value3));
+      add(describe(TrainRow::Slowdown, 5, c.value2));
+      break;
+    case CellSlowdownWarning:
+      add(describe(TrainRow::Slowdown, 1, c.value1));
+      add(describe(TrainRow::Slowdown, 5, c.value2));
+      break;
+    case CellSlowdownApproach:
+      add(describe(TrainRow::Slowdown, 4, std::nullopt));
+      add(describe(TrainRow::Slowdown, 5, c.value2));
+      break;
+    case CellReductionPoint:
+      add(describe(TrainRow::Reduction, 1, c.value1));
+      break;
+    case CellTunnelMarker:
+      add(describe(LineRow::Mountain, 2, c.mountainType));
+      break;
+    case CellStationStop: {
+      const int k = c.value1;
+      if (!m.hasRecords || k <= 0 || k >= kRecordCount) break;
+      const ScenarioRecord& r = m.records[k];
+      const std::pair<size_t, int64_t> kept[] = {
+          {1, r.stationKind}, {3, r.flagA},    {4, r.flagB},    {5, r.extendEnd},
+          {6, r.groupA1},     {7, r.groupA2},  {8, r.groupA3},  {9, r.groupB1},
+          {10, r.groupB2},    {11, r.groupB3}, {12, r.stopTime}};
+      for (auto [index, value] : kept) add(describe(TrainRow::Station, index, value));
+      break;
+    }
+    default:
+      break;
+  }
+  return out;
+}
+
 // Every placed item of the cells, with its values decoded; the layer says where the page
 // draws it.
 json itemsOf(const CompiledModel& m, const ViewSources& src) {
@@ -295,6 +390,7 @@ json itemsOf(const CompiledModel& m, const ViewSources& src) {
     }
     item["layer"] = layer;
     item["lines"] = lines;
+    item["values"] = rowValues(m, i);
     item["row"] = rowOf(src, static_cast<int64_t>(i));
     items.push_back(std::move(item));
   }
