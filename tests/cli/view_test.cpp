@@ -69,7 +69,7 @@ struct SmallModel {
     st.end = 8200;
     st.stopTime = 1;
     st.scheduledTime = 8 * 3600 + 15 * 60;
-    st.text = "Miravalle";
+    st.text = "Citt\xe0 Alta";  // Windows-1252
     c[163].kind = CellStationStop;
     c[163].value1 = 1;
 
@@ -137,7 +137,7 @@ TEST(ViewData, DecodesTheItemsThroughThePackingsWithTheirRowsValueNames) {
                   "value3: vcs 0 km/h, vcd 0 km/h", "value4: strisces 2, strisced 1"}));
 
   const json& stop = itemAt(d, 163);
-  EXPECT_EQ(stop["label"], "stop: Miravalle");
+  EXPECT_EQ(stop["label"], "stop: Citt\u00e0 Alta");
   EXPECT_EQ(stop["values"][0], json({{"name", "stationKind"}, {"value", 12}}));
   EXPECT_EQ(stop["values"].back(), json({{"name", "stopTime"}, {"value", 1}}));
   ASSERT_EQ(d["stations"].size(), 1u);

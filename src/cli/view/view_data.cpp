@@ -1,5 +1,6 @@
 #include "cli/view/view_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -136,6 +137,14 @@ std::string pairText(const char* left, const char* right, packing::Sides s, cons
          std::to_string(s.right) + unit;
 }
 
+// A text of the author's files as the page shows it: kept where it already reads as UTF-8
+// (or is ASCII), else taken as the code page's bytes.
+std::string shownText(std::string_view bytes) {
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii || looksUtf8(bytes) ? std::string(bytes) : utf8FromCodePage(bytes);
+}
+
 // The row of the source texts that placed an item, when the texts were given.
 json rowOf(const ViewSources& src, int64_t cell) {
   if (src.build == nullptr || src.texts == nullptr) return nullptr;
@@ -147,7 +156,7 @@ json rowOf(const ViewSources& src, int64_t cell) {
     if (t.label != p.file) continue;
     json r = {{"file", t.path.string()},
               {"line", p.line},
-              {"text", displayText(utf8FromCodePage(lineOfText(t.content, p.line)), 400)}};
+              {"text", displayText(shownText(lineOfText(t.content, p.line)), 400)}};
     if (o->rule != 0) r["automatic"] = std::string(1, o->rule);
     return r;
   }
@@ -259,8 +268,8 @@ json rowValues(const CompiledModel& m, size_t i) {
   switch (c.kind) {
     case CellSignal: {
       const int16_t aspects[] = {c.value1, c.value2, c.value3};
-      const int32_t sum = i >= 2 ? packing::signalHeadSumOfCode(m.cells[i - 2].approachCode, 1)
-                                 : -1;
+      const int32_t sum =
+          i >= 2 ? packing::signalHeadSumOfCode(m.cells[i - 2].approachCode, 1) : -1;
       const bool headKnown = sum >= 0 && (c.value4 - sum) % 10 == 0;
       add(describe(TrainRow::Signal, 1, std::nullopt));
       for (size_t k = 0; k < 3; ++k) {
@@ -432,7 +441,7 @@ json stationRow(const ViewSources& src, const ReportModel::Station& s,
   const SourceText& t = (*src.texts)[1];
   return {{"file", t.path.string()},
           {"line", lines[k]},
-          {"text", displayText(utf8FromCodePage(lineOfText(t.content, lines[k])), 400)}};
+          {"text", displayText(shownText(lineOfText(t.content, lines[k])), 400)}};
 }
 
 json stationsOf(const CompiledModel& m, const ViewSources& src) {
@@ -487,7 +496,7 @@ json diagnosticsOf(const ViewSources& src) {
     std::optional<int64_t> at = d.position;
     if (!at && d.cell) at = cellToMetres(*d.cell);
     j["at"] = at ? json(*at) : json();
-    j["text"] = text.str();
+    j["text"] = shownText(text.str());
     j["level"] = levelName(d.level);
     out.push_back(std::move(j));
   }
