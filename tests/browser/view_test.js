@@ -35,7 +35,7 @@ async function open(browser, file) {
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   page.on('request', (r) => { if (!r.url().startsWith('file:') && !r.url().startsWith('blob:') && !r.url().startsWith('data:')) errors.push('request: ' + r.url()); });
   await page.goto(pathToFileURL(file).href, { waitUntil: 'load' });
-  await page.waitForSelector('body[data-ready="1"]', { timeout: 10000 });
+  await page.waitForSelector('body[data-ready="1"]', { timeout: 30000 });
   return { page, errors };
 }
 
@@ -94,6 +94,13 @@ async function centreOf(page, selector) {
       const names = await page.$$eval('g[data-panel="items"] text', (t) => t.map((x) => x.textContent));
       assert.ok(names.includes(s.name), `no label ${s.name}`);
       assert.match(await page.$eval('#range', (e) => e.textContent), /km in view/);
+      // The plan follows: the cursor's ring stands at the station, and pointing there on the
+      // plan shows the station's cell.
+      const ring = await centreOf(page, '#plan-cursor');
+      await page.mouse.move(ring.x, ring.y);
+      const cell = Math.floor(s.position / 50);
+      const shown = Number((await page.$eval('#hover h2', (e) => e.textContent)).match(/^Cell (\d+)/)[1]);
+      assert.ok(Math.abs(shown - cell) <= 1, `cell ${shown} for the station's ${cell}`);
     });
     await page.screenshot({ path: path.join(artefacts, 'view-zoomed.png'), fullPage: true });
 

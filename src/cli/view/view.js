@@ -510,6 +510,21 @@
     return best && best.index;
   }
 
+  function planCellNear(pt) {
+    if (!planFrame) return null;
+    const c0 = Math.max(0, Math.floor(state.d0 / CELL));
+    const c1 = Math.min(CELLS - 1, Math.ceil(state.d1 / CELL));
+    let best = null;
+    let bestD = 15 * 15;
+    for (let c = c0; c <= c1; c++) {
+      if (data.x[c] === null) continue;
+      const dx = planFrame.PX(data.x[c]) - pt.x, dy = planFrame.PY(data.y[c]) - pt.y;
+      const d = dx * dx + dy * dy;
+      if (d < bestD) { bestD = d; best = c; }
+    }
+    return best;
+  }
+
   function onMove(ev) {
     const pt = pointerAt(ev);
     if (drag) {
@@ -519,6 +534,16 @@
       return;
     }
     if (pt.x < LEFT || pt.x > LEFT + plotWidth()) return;
+    const planPanel = current && current.panels.find((q) => q.id === 'plan');
+    if (planPanel && pt.y >= planPanel.top && pt.y <= planPanel.top + planPanel.h) {
+      // On the plan, the cell of the line nearest the pointer.
+      const c = planCellNear(pt);
+      if (c === null) return;
+      state.cursor = c * CELL + CELL / 2;
+      showCursor();
+      hoverCell(c);
+      return;
+    }
     const it = itemUnder(pt);
     const c = it ? it.cell : cellOf(D(pt.x));
     state.cursor = it ? it.cell * CELL + CELL / 2 : D(pt.x);
