@@ -193,6 +193,7 @@ async function centreOf(page, selector) {
       assert.match(detail, /Torvel_Dolvera_565-\.txt:87\n/);
       assert.match(detail, /segnale, {4}113050, {3}2, 4/);
     });
+    await p2.screenshot({ path: path.join(artefacts, 'view-row.png'), fullPage: true });
     await step("check's faults and warnings stand on the axis with their messages", async () => {
       const diags = await p2.evaluate(() => window.viewer.data.diagnostics);
       assert.ok(diags.some((d) => d.level === 'error' && d.at === 113050 && /error 16/.test(d.text)));
@@ -205,7 +206,7 @@ async function centreOf(page, selector) {
       assert.match(listed, /Faults and warnings of check \(\d+\)/);
       assert.match(listed, /error 16: signal on an occupied cell \[at 113050 m, cell 2262\]/);
     });
-    await p2.screenshot({ path: path.join(artefacts, 'view-texts.png'), fullPage: true });
+    await p2.screenshot({ path: path.join(artefacts, 'view-fault.png'), fullPage: true });
     await step('the texts page draws without a script error', async () => {
       assert.deepEqual(second.errors, []);
     });

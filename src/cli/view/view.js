@@ -439,7 +439,8 @@
     const kind = field.kind[c];
     const names = data.kinds[kind] || { name: 'unknown', item: 'kind ' + kind };
     const rows = [];
-    const add = (k, v) => rows.push(`<tr><td>${esc(k)}</td><td>${esc(v)}</td></tr>`);
+    const shown = new Set();
+    const add = (k, v) => { shown.add(k); rows.push(`<tr><td>${esc(k)}</td><td>${esc(v)}</td></tr>`); };
     add('kind', `${kind} (${names.name})`);
     const it = itemAt.get(c);
     if (it) it.lines.forEach((l) => { const i = l.indexOf(': '); add(i > 0 ? l.slice(0, i) : '', i > 0 ? l.slice(i + 2) : l); });
@@ -455,8 +456,8 @@
       approachCode: approachAt.get(c) || '0',
     };
     for (const name of data.fields) {
-      if (name === 'kind' || (it && /^value\d$/.test(name))) continue;
-      if (!it && /^value\d$/.test(name) && field[name][c] === 0) continue;
+      if (shown.has(name)) continue;
+      if (/^value\d$/.test(name) && field[name][c] === 0) continue;
       add(name, decoded[name] !== undefined ? decoded[name] : String(field[name][c]));
     }
     add('elevation', `${f1(data.elevation[c])} m (from the gradients)`);
