@@ -196,7 +196,7 @@ async function centreOf(page, selector) {
     await p2.screenshot({ path: path.join(artefacts, 'view-row.png'), fullPage: true });
     await step("check's faults and warnings stand on the axis with their messages", async () => {
       const diags = await p2.evaluate(() => window.viewer.data.diagnostics);
-      assert.ok(diags.some((d) => d.level === 'error' && d.at === 113050 && /error 16/.test(d.text)));
+      assert.ok(diags.some((d) => d.level === 'error' && d.at === 113050 && /\[E16\]/.test(d.text)));
       assert.ok(diags.some((d) => d.level === 'warning'));
       const marker = await centreOf(p2, 'path.fault-marker');
       await p2.mouse.click(marker.x, marker.y);
@@ -204,7 +204,7 @@ async function centreOf(page, selector) {
       assert.match(detail, /:88:1: (error|warning)/);
       const listed = await p2.$eval('#faults', (e) => e.innerText);
       assert.match(listed, /Faults and warnings of check \(\d+\)/);
-      assert.match(listed, /error 16: signal on an occupied cell \[at 113050 m, cell 2262\]/);
+      assert.match(listed, /error: signal on an occupied cell \[at 113050 m, cell 2262\] \[E16\]/);
     });
     await p2.screenshot({ path: path.join(artefacts, 'view-fault.png'), fullPage: true });
     await step('the texts page draws without a script error', async () => {

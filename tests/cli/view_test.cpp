@@ -229,7 +229,8 @@ TEST(ViewData, WithTheTextsEachItemLeadsToItsRowAndChecksFaultsStandOnTheAxis) {
       EXPECT_EQ(diag["at"], 113050);
       EXPECT_EQ(diag["line"], 88);
       EXPECT_NE(diag["text"].get<std::string>().find(
-                    "work/Torvel_Dolvera_565-.txt:88:1: error 16: signal on an occupied cell"),
+                    "work/Torvel_Dolvera_565-.txt:88:1: error: signal on an occupied cell [at "
+                    "113050 m, cell 2262] [E16]"),
                 std::string::npos);
     }
   }
