@@ -90,7 +90,12 @@ async function centreOf(page, selector) {
       const [d0, d1] = await viewRange(page);
       assert.ok(d0 <= s.start && s.end <= d1, `${s.name} ${s.start}-${s.end} outside ${d0}-${d1}`);
       assert.ok(d1 - d0 < 10000, `view of ${d1 - d0} m`);
-      assert.match(await page.$eval('#detail', (e) => e.innerText), new RegExp(s.name));
+      const detail = await page.$eval('#detail', (e) => e.innerText);
+      assert.match(detail, new RegExp(s.name));
+      // The stop's values with the format table's meanings of their codes.
+      const kind = data.items.find((it) => it.cell === s.stopCell).values[0];
+      assert.equal(kind.name, 'stationKind');
+      assert.ok(kind.code && detail.includes(kind.code.replace(/`/g, '')), `no "${kind.code}" in the detail`);
       const names = await page.$$eval('g[data-panel="items"] text', (t) => t.map((x) => x.textContent));
       assert.ok(names.includes(s.name), `no label ${s.name}`);
       assert.match(await page.$eval('#range', (e) => e.textContent), /km in view/);

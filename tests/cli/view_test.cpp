@@ -10,6 +10,7 @@
 #include "cli_support.h"
 #include "compiler/build.h"
 #include "compiler/compiler.h"
+#include "compiler/train_format.h"
 #include "model/packing.h"
 #include "sources/writers.h"
 
@@ -138,8 +139,29 @@ TEST(ViewData, DecodesTheItemsThroughThePackingsWithTheirRowsValueNames) {
 
   const json& stop = itemAt(d, 163);
   EXPECT_EQ(stop["label"], "stop: Citt\u00e0 Alta");
-  EXPECT_EQ(stop["values"][0], json({{"name", "stationKind"}, {"value", 12}}));
-  EXPECT_EQ(stop["values"].back(), json({{"name", "stopTime"}, {"value", 1}}));
+  // Each value with its unit, its meaning and the meaning of the code it holds, from the table.
+  auto expected = [](format::TrainRow row, const char* name, int64_t value) {
+    for (const format::ValueFormat& v : format::trainFormat().row(row).values) {
+      if (std::string(v.name) != name) continue;
+      json j = {{"name", name}, {"value", value}, {"meaning", v.meaning}};
+      for (const format::CodeMeaning& c : v.codes) {
+        if (value >= c.from && value <= c.to) {
+          j["code"] = c.meaning;
+          break;
+        }
+      }
+      return j;
+    }
+    return json();
+  };
+  EXPECT_EQ(stop["values"][0], expected(format::TrainRow::Station, "stationKind", 12));
+  EXPECT_EQ(stop["values"].back(), expected(format::TrainRow::Station, "stopTime", 1));
+  EXPECT_TRUE(stop["values"].back().contains("code"));
+  EXPECT_EQ(board["values"][0]["unit"], "km/h");
+  // The stretch fields carry the rows that end in them.
+  EXPECT_EQ(d["fieldRows"]["speedStep"][0]["row"], "velocita");
+  EXPECT_EQ(d["fieldRows"]["speedStep"][0]["unit"], "km/h");
+  EXPECT_EQ(d["fieldRows"]["gradientCode"][0]["row"], "pendenza");
   ASSERT_EQ(d["stations"].size(), 1u);
   EXPECT_EQ(d["stations"][0]["time"], "08:15:00");
   EXPECT_EQ(d["stations"][0]["stopCell"], 163);

@@ -434,13 +434,28 @@
     return `<div class="row-link">${auto}<span class="place">${esc(row.file)}:${row.line}</span><pre>${esc(row.text)}</pre></div>`;
   }
 
+  // What the format tables say of a cell field that one row's value ends in (the stretch
+  // fields): its unit, and the row, value and meaning as a tooltip.
+  function fieldRow(name) {
+    const rows = data.fieldRows && data.fieldRows[name];
+    return rows && rows.length === 1 ? rows[0] : null;
+  }
+  const unitOf = (name) => { const r = fieldRow(name); return r && r.unit ? r.unit : ''; };
+  function fieldTitle(name) {
+    const r = fieldRow(name);
+    return r ? `${r.row}, ${r.name}: ${r.meaning || ''} (${r.how})`.replace(/`/g, '') : '';
+  }
+
   // The cell's fields as the file holds them, and what they mean.
   function cellHtml(c) {
     const kind = field.kind[c];
     const names = data.kinds[kind] || { name: 'unknown', item: 'kind ' + kind };
     const rows = [];
     const shown = new Set();
-    const add = (k, v) => { shown.add(k); rows.push(`<tr><td>${esc(k)}</td><td>${esc(v)}</td></tr>`); };
+    const add = (k, v, title) => {
+      shown.add(k);
+      rows.push(`<tr${title ? ` title="${esc(title)}"` : ''}><td>${esc(k)}</td><td>${esc(v)}</td></tr>`);
+    };
     add('kind', `${kind} (${names.name})`);
     const it = itemAt.get(c);
     if (it) it.lines.forEach((l) => { const i = l.indexOf(': '); add(i > 0 ? l.slice(0, i) : '', i > 0 ? l.slice(i + 2) : l); });
@@ -451,14 +466,14 @@
       add('scheduledTime', st.time === null ? 'none' : st.time);
     }
     const decoded = {
-      speedStep: field.speedStep[c] ? `${field.speedStep[c]} (${data.lineSpeed[c]} km/h, the train's limit)` : '0 (no speed row)',
-      gradientCode: data.gradient[c] === null ? '0 (no gradient row)' : `${field.gradientCode[c]} (${data.gradient[c] > 0 ? '+' : ''}${data.gradient[c]} \u2030)`,
+      speedStep: field.speedStep[c] ? `${field.speedStep[c]} (${data.lineSpeed[c]} ${unitOf('speedStep')}, the train's limit)` : '0 (no speed row)',
+      gradientCode: data.gradient[c] === null ? '0 (no gradient row)' : `${field.gradientCode[c]} (${data.gradient[c] > 0 ? '+' : ''}${data.gradient[c]} ${unitOf('gradientCode')})`,
       approachCode: approachAt.get(c) || '0',
     };
     for (const name of data.fields) {
       if (shown.has(name)) continue;
       if (/^value\d$/.test(name) && field[name][c] === 0) continue;
-      add(name, decoded[name] !== undefined ? decoded[name] : String(field[name][c]));
+      add(name, decoded[name] !== undefined ? decoded[name] : String(field[name][c]), fieldTitle(name));
     }
     add('elevation', `${f1(data.elevation[c])} m (from the gradients)`);
     if (data.curvature && data.curvature[c] !== null) {
@@ -569,7 +584,8 @@
     let html = '<table class="values">';
     for (const v of values) {
       const value = v.value === undefined ? '\u2014' : v.value + (v.unit ? ' ' + v.unit : '');
-      const meaning = [v.meaning, v.code].filter((x) => x).map(esc).join('<br>');
+      const meaning = [v.meaning, v.code, v.outOfRange ? 'beyond the values that are meaningful' : '']
+        .filter((x) => x).map((x) => esc(x).replace(/`([^`]*)`/g, '<code>$1</code>')).join('<br>');
       html += `<tr><td>${esc(v.name)}</td><td>${esc(value)}${meaning ? `<div class="meaning">${meaning}</div>` : ''}</td></tr>`;
     }
     return html + '</table>';
@@ -671,7 +687,9 @@
     centreOn((s.start + s.end) / 2, 2 * half);
     state.cursor = s.position;
     hoverCell(cellOf(s.position));
-    document.getElementById('detail').innerHTML = `<h2>${esc(s.name)}</h2>` + stationHtml(s) + rowLink(s.row);
+    const stop = s.stopCell === null ? undefined : itemAt.get(s.stopCell);
+    document.getElementById('detail').innerHTML =
+      `<h2>${esc(s.name)}</h2>` + stationHtml(s) + (stop ? valuesHtml(stop.values) : '') + rowLink(s.row);
   });
 
   const kmBox = document.getElementById('km');

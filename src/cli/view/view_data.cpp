@@ -30,12 +30,22 @@ double rounded(double v, int decimals) {
   return std::round(v * scale) / scale;
 }
 
-// The name a row's value has in its format table.
+// The name a row's value has in its format table, and its unit (" km/h"; empty for a count or
+// a code).
 const char* lineValue(format::LineRow row, size_t i) {
   return format::lineFormat().row(row).values[i].name;
 }
 const char* trainValue(format::TrainRow row, size_t i) {
   return format::trainFormat().row(row).values[i].name;
+}
+std::string unitOf(const format::ValueFormat& v) {
+  return *v.unit == '\0' ? std::string() : std::string(" ") + v.unit;
+}
+std::string lineUnit(format::LineRow row, size_t i) {
+  return unitOf(format::lineFormat().row(row).values[i]);
+}
+std::string trainUnit(format::TrainRow row, size_t i) {
+  return unitOf(format::trainFormat().row(row).values[i]);
 }
 
 std::optional<double> planValue(const TaggedValue& v) {
@@ -132,7 +142,8 @@ void putAlong(const CompiledModel& m, json& j) {
 std::string named(const char* name, int64_t value) {
   return std::string(name) + " " + std::to_string(value);
 }
-std::string pairText(const char* left, const char* right, packing::Sides s, const char* unit) {
+std::string pairText(const char* left, const char* right, packing::Sides s,
+                     const std::string& unit) {
   return std::string(left) + " " + std::to_string(s.left) + unit + ", " + right + " " +
          std::to_string(s.right) + unit;
 }
@@ -221,10 +232,11 @@ std::vector<std::string> signalLines(const CompiledModel& m, size_t i) {
 
 std::vector<std::string> speedBoardLines(const TrackCell& c) {
   auto v = [](size_t k) { return lineValue(LineRow::SpeedBoard, k); };
-  return {"value1: " + pairText(v(1), v(5), packing::speedPairSides(c.value1), " km/h"),
-          "value2: " + pairText(v(2), v(6), packing::speedPairSides(c.value2), " km/h"),
-          "value3: " + pairText(v(3), v(7), packing::speedPairSides(c.value3), " km/h"),
-          "value4: " + pairText(v(4), v(8), packing::stripeSides(c.value4), "")};
+  auto u = [](size_t k) { return lineUnit(LineRow::SpeedBoard, k); };
+  return {"value1: " + pairText(v(1), v(5), packing::speedPairSides(c.value1), u(1)),
+          "value2: " + pairText(v(2), v(6), packing::speedPairSides(c.value2), u(2)),
+          "value3: " + pairText(v(3), v(7), packing::speedPairSides(c.value3), u(3)),
+          "value4: " + pairText(v(4), v(8), packing::stripeSides(c.value4), u(4))};
 }
 
 std::vector<std::string> slowdownLines(const TrackCell& c) {
@@ -233,9 +245,9 @@ std::vector<std::string> slowdownLines(const TrackCell& c) {
     return {"value1: approach cell " + std::to_string(c.value1),
             "value2: " + named(v(5), c.value2)};
   }
-  std::vector<std::string> lines{
-      "value1: " + std::string(v(1)) + " " + std::to_string(c.value1) + " km/h",
-      "value2: " + named(v(5), c.value2)};
+  std::vector<std::string> lines{"value1: " + std::string(v(1)) + " " + std::to_string(c.value1) +
+                                     trainUnit(TrainRow::Slowdown, 1),
+                                 "value2: " + named(v(5), c.value2)};
   if (c.kind != CellSlowdownWarning) lines.push_back("value3: " + named(v(3), c.value3));
   return lines;
 }
@@ -254,7 +266,17 @@ json describe(Row row, size_t index, std::optional<int64_t> value) {
   if (index >= values.size()) return nullptr;
   const format::ValueFormat& v = values[index];
   json j = {{"name", v.name}};
-  if (value) j["value"] = *value;
+  if (*v.unit != '\0') j["unit"] = v.unit;
+  if (*v.meaning != '\0') j["meaning"] = v.meaning;
+  if (!value) return j;
+  j["value"] = *value;
+  if (!v.range.holds(*value)) j["outOfRange"] = true;
+  for (const format::CodeMeaning& code : v.codes) {
+    if (*value >= code.from && *value <= code.to) {
+      j["code"] = code.meaning;
+      break;
+    }
+  }
   return j;
 }
 
@@ -503,6 +525,26 @@ json diagnosticsOf(const ViewSources& src) {
   return out;
 }
 
+// For each cell field, the values of the rows that end in it, as the format tables say: the
+// row's keyword, the value's name, unit and meaning, and how it becomes the field.
+json cellFieldRows() {
+  json out = json::object();
+  auto addRows = [&out](const auto& format) {
+    for (const auto& row : format.rows) {
+      for (const format::ValueFormat& v : row.values) {
+        if (v.target.into != format::Into::Cell) continue;
+        json j = {{"row", row.keyword()}, {"name", v.name}, {"how", v.target.how}};
+        if (*v.unit != '\0') j["unit"] = v.unit;
+        if (*v.meaning != '\0') j["meaning"] = v.meaning;
+        out[v.target.field].push_back(std::move(j));
+      }
+    }
+  };
+  addRows(format::lineFormat());
+  addRows(format::trainFormat());
+  return out;
+}
+
 }  // namespace
 
 json viewDataOf(const CompiledModel& m, const ViewSources& src) {
@@ -515,6 +557,7 @@ json viewDataOf(const CompiledModel& m, const ViewSources& src) {
   j["cellMetres"] = kMetresPerCell;
   j["cellCount"] = m.cells.size();
   putCells(m, j);
+  j["fieldRows"] = cellFieldRows();
   putAlong(m, j);
   j["items"] = itemsOf(m, src);
   j["stations"] = stationsOf(m, src);
