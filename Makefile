@@ -10,7 +10,7 @@ WIN_BUILD ?= build-windows
 WIN_ZIP ?= scenario-compactor-windows-x86_64.zip
 WIN_FILES = scenario-compactor.exe scenario-compactor-cli.exe
 
-.PHONY: deps browser-deps configure build run test bench format format-check clean deps-windows windows test-windows
+.PHONY: deps configure build run test bench format format-check clean deps-windows windows test-windows
 
 deps:
 	@scripts/install-deps.sh
@@ -29,6 +29,7 @@ run: deps build
 # The browser test's packages (puppeteer-core), as its lock file pins them; without npm the
 # browser test is skipped.
 BROWSER_TESTS = tests/browser
+.PHONY: browser-deps
 browser-deps: $(BROWSER_TESTS)/node_modules/.package-lock.json
 $(BROWSER_TESTS)/node_modules/.package-lock.json: $(BROWSER_TESTS)/package-lock.json $(BROWSER_TESTS)/package.json
 	@if command -v npm >/dev/null; then \
