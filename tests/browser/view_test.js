@@ -93,9 +93,11 @@ async function centreOf(page, selector) {
       const detail = await page.$eval('#detail', (e) => e.innerText);
       assert.match(detail, new RegExp(s.name));
       // The stop's values with the format table's meanings of their codes.
-      const kind = data.items.find((it) => it.cell === s.stopCell).values[0];
+      const ref = data.items.find((it) => it.cell === s.stopCell).values[0];
+      const kind = data.rowFormats[ref.row].values[ref.index];
       assert.equal(kind.name, 'stationKind');
-      assert.ok(kind.code && detail.includes(kind.code.replace(/`/g, '')), `no "${kind.code}" in the detail`);
+      const code = kind.codes[ref.code].replace(/`/g, '');
+      assert.ok(detail.includes(code), `no "${code}" in the detail`);
       const names = await page.$$eval('g[data-panel="items"] text', (t) => t.map((x) => x.textContent));
       assert.ok(names.includes(s.name), `no label ${s.name}`);
       assert.match(await page.$eval('#range', (e) => e.textContent), /km in view/);

@@ -125,7 +125,9 @@ TEST(ViewData, DecodesTheItemsThroughThePackingsWithTheirRowsValueNames) {
   // The row's values, by the format table's names, with what the cell keeps of each.
   std::vector<std::string> kept;
   for (const json& v : signal["values"]) {
-    kept.push_back(v["name"].get<std::string>() +
+    const json& format =
+        d["rowFormats"][v["row"].get<std::string>()]["values"][v["index"].get<size_t>()];
+    kept.push_back(format["name"].get<std::string>() +
                    (v.contains("value") ? " " + std::to_string(v["value"].get<int>()) : ""));
   }
   EXPECT_EQ(kept, (std::vector<std::string>{"sx", "s1 3", "s2 2", "s3 0", "rapp 1", "dx", "d1 1",
@@ -139,25 +141,24 @@ TEST(ViewData, DecodesTheItemsThroughThePackingsWithTheirRowsValueNames) {
 
   const json& stop = itemAt(d, 163);
   EXPECT_EQ(stop["label"], "stop: Citt\u00e0 Alta");
-  // Each value with its unit, its meaning and the meaning of the code it holds, from the table.
-  auto expected = [](format::TrainRow row, const char* name, int64_t value) {
-    for (const format::ValueFormat& v : format::trainFormat().row(row).values) {
-      if (std::string(v.name) != name) continue;
-      json j = {{"name", name}, {"value", value}, {"meaning", v.meaning}};
-      for (const format::CodeMeaning& c : v.codes) {
-        if (value >= c.from && value <= c.to) {
-          j["code"] = c.meaning;
-          break;
-        }
-      }
-      return j;
-    }
-    return json();
-  };
-  EXPECT_EQ(stop["values"][0], expected(format::TrainRow::Station, "stationKind", 12));
-  EXPECT_EQ(stop["values"].back(), expected(format::TrainRow::Station, "stopTime", 1));
-  EXPECT_TRUE(stop["values"].back().contains("code"));
-  EXPECT_EQ(board["values"][0]["unit"], "km/h");
+  // Each value by its row and place, with the code meaning that holds for it; the names, units,
+  // meanings and codes stand once, by row, as the format table gives them.
+  const format::ValueFormat& kind = format::trainFormat().row(format::TrainRow::Station).values[1];
+  ASSERT_EQ(std::string(kind.name), "stationKind");
+  size_t code = 0;
+  while (code < kind.codes.size() && !(12 >= kind.codes[code].from && 12 <= kind.codes[code].to)) {
+    ++code;
+  }
+  ASSERT_LT(code, kind.codes.size());
+  EXPECT_EQ(stop["values"][0],
+            json({{"row", "stazione"}, {"index", 1}, {"value", 12}, {"code", code}}));
+  const json& kindFormat = d["rowFormats"]["stazione"]["values"][1];
+  EXPECT_EQ(kindFormat["name"], "stationKind");
+  EXPECT_EQ(kindFormat["meaning"], kind.meaning);
+  ASSERT_EQ(kindFormat["codes"].size(), kind.codes.size());
+  EXPECT_EQ(kindFormat["codes"][code], kind.codes[code].meaning);
+  EXPECT_EQ(d["rowFormats"]["indicatori_vmax"]["values"][1]["unit"], "km/h");
+  EXPECT_EQ(board["values"][0]["row"], "indicatori_vmax");
   // The stretch fields carry the rows that end in them.
   EXPECT_EQ(d["fieldRows"]["speedStep"][0]["row"], "velocita");
   EXPECT_EQ(d["fieldRows"]["speedStep"][0]["unit"], "km/h");

@@ -582,9 +582,11 @@
   function valuesHtml(values) {
     if (!values || !values.length) return '';
     let html = '<table class="values">';
-    for (const v of values) {
+    for (const ref of values) {
+      const v = Object.assign({}, data.rowFormats[ref.row].values[ref.index], ref);
+      const code = ref.code === undefined ? '' : v.codes[ref.code];
       const value = v.value === undefined ? '\u2014' : v.value + (v.unit ? ' ' + v.unit : '');
-      const meaning = [v.meaning, v.code, v.outOfRange ? 'beyond the values that are meaningful' : '']
+      const meaning = [v.meaning, code, v.outOfRange ? 'beyond the values that are meaningful' : '']
         .filter((x) => x).map((x) => esc(x).replace(/`([^`]*)`/g, '<code>$1</code>')).join('<br>');
       html += `<tr><td>${esc(v.name)}</td><td>${esc(value)}${meaning ? `<div class="meaning">${meaning}</div>` : ''}</td></tr>`;
     }

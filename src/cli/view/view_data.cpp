@@ -252,28 +252,28 @@ std::vector<std::string> slowdownLines(const TrackCell& c) {
   return lines;
 }
 
-// A value of the row kind that placed an item, as its format table describes it, with what
-// the cell holds of it where the cell keeps it whole.
+// A value of the row kind that placed an item: its row's keyword and its place among the row's
+// values (the page finds its name, unit and meaning under rowFormats), with what the cell
+// holds of it where the cell keeps it whole, and which of the value's code meanings holds.
 template <class Row>
 json describe(Row row, size_t index, std::optional<int64_t> value) {
-  const auto& values = [row]() {
+  const auto& r = [row]() -> const auto& {
     if constexpr (std::is_same_v<Row, LineRow>) {
-      return format::lineFormat().row(row).values;
+      return format::lineFormat().row(row);
     } else {
-      return format::trainFormat().row(row).values;
+      return format::trainFormat().row(row);
     }
-  }();
-  if (index >= values.size()) return nullptr;
-  const format::ValueFormat& v = values[index];
-  json j = {{"name", v.name}};
-  if (*v.unit != '\0') j["unit"] = v.unit;
-  if (*v.meaning != '\0') j["meaning"] = v.meaning;
+  }
+  ();
+  if (index >= r.values.size()) return nullptr;
+  const format::ValueFormat& v = r.values[index];
+  json j = {{"row", r.keyword()}, {"index", index}};
   if (!value) return j;
   j["value"] = *value;
   if (!v.range.holds(*value)) j["outOfRange"] = true;
-  for (const format::CodeMeaning& code : v.codes) {
-    if (*value >= code.from && *value <= code.to) {
-      j["code"] = code.meaning;
+  for (size_t k = 0; k < v.codes.size(); ++k) {
+    if (*value >= v.codes[k].from && *value <= v.codes[k].to) {
+      j["code"] = k;
       break;
     }
   }
@@ -525,6 +525,28 @@ json diagnosticsOf(const ViewSources& src) {
   return out;
 }
 
+// Every row kind of both texts by its keyword: its values in order, each with its name, unit,
+// meaning and the meanings of its codes, once for the whole page.
+json rowFormats() {
+  json out = json::object();
+  auto addRows = [&out](const auto& format) {
+    for (const auto& row : format.rows) {
+      json values = json::array();
+      for (const format::ValueFormat& v : row.values) {
+        json j = {{"name", v.name}};
+        if (*v.unit != '\0') j["unit"] = v.unit;
+        if (*v.meaning != '\0') j["meaning"] = v.meaning;
+        for (const format::CodeMeaning& c : v.codes) j["codes"].push_back(c.meaning);
+        values.push_back(std::move(j));
+      }
+      out[row.keyword()] = {{"values", std::move(values)}};
+    }
+  };
+  addRows(format::lineFormat());
+  addRows(format::trainFormat());
+  return out;
+}
+
 // For each cell field, the values of the rows that end in it, as the format tables say: the
 // row's keyword, the value's name, unit and meaning, and how it becomes the field.
 json cellFieldRows() {
@@ -557,6 +579,7 @@ json viewDataOf(const CompiledModel& m, const ViewSources& src) {
   j["cellMetres"] = kMetresPerCell;
   j["cellCount"] = m.cells.size();
   putCells(m, j);
+  j["rowFormats"] = rowFormats();
   j["fieldRows"] = cellFieldRows();
   putAlong(m, j);
   j["items"] = itemsOf(m, src);
