@@ -291,6 +291,11 @@
         const x0 = X(s.start), x1 = X(s.end);
         if (x1 < LEFT || x0 > LEFT + plotWidth()) continue;
         out.push(`<rect x="${f1(Math.max(LEFT, x0))}" y="${rowTop.station + 3}" width="${f1(Math.max(1.5, Math.min(x1, LEFT + plotWidth()) - Math.max(LEFT, x0)))}" height="12" fill="${COLOURS.station}" fill-opacity="0.15"/>`);
+        if (s.stopCell === null) {
+          // A station without a stop cell: a mark at its position, no cell to point at.
+          const x = X(s.position);
+          out.push(`<path class="station-without-stop" d="M${f1(x)},${rowTop.station + 4}l4,5l-4,5l-4,-5z" fill="#fff" stroke="${COLOURS.station}" stroke-width="1.5"><title>${esc(s.name)} (no stop cell)</title></path>`);
+        }
       }
     }
     const taken = {};
@@ -313,7 +318,9 @@
       } else if (r === 'speedBoard') {
         out.push(`<path ${cls} d="M${f1(x - 4)},${y + 4}L${f1(x + 4)},${y + 4}L${f1(x)},${y + 14}Z" fill="${c}"/>`);
       } else if (r === 'station') {
-        out.push(`<circle ${cls} cx="${f1(x)}" cy="${y + 9}" r="4" fill="#fff" stroke="${c}" stroke-width="2"/>`);
+        // Filled where the train stops.
+        const st = stationByRecord.get(it.record);
+        out.push(`<circle ${cls} cx="${f1(x)}" cy="${y + 9}" r="4" fill="${st && st.stopTime ? c : '#fff'}" stroke="${c}" stroke-width="2"/>`);
       } else {
         out.push(`<rect ${cls} x="${f1(x - 2.5)}" y="${y + 4}" width="5" height="10" fill="${c}"/>`);
       }
