@@ -26,7 +26,17 @@ build: configure
 run: deps build
 	./$(BUILD)/scenario-compactor
 
-test: deps build
+# The browser test's packages (puppeteer-core), as its lock file pins them; without npm the
+# browser test is skipped.
+BROWSER_TESTS = tests/browser
+.PHONY: browser-deps
+browser-deps: $(BROWSER_TESTS)/node_modules/.package-lock.json
+$(BROWSER_TESTS)/node_modules/.package-lock.json: $(BROWSER_TESTS)/package-lock.json $(BROWSER_TESTS)/package.json
+	@if command -v npm >/dev/null; then \
+	  cd $(BROWSER_TESTS) && npm ci --no-audit --no-fund --loglevel=error; \
+	else echo "npm is missing: the browser test will be skipped"; fi
+
+test: deps browser-deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j2
 
 # The benchmark table: whole processes side by side with their I/O floors, time per km, peak

@@ -13,6 +13,7 @@
 #include "cli/format_reference.h"
 #include "cli/plot/plot.h"
 #include "cli/report/compiled_report.h"
+#include "cli/view_command.h"
 #include "compiler/errors.h"
 #include "driver/driver.h"
 #include "driver/platform.h"
@@ -174,6 +175,18 @@ Command addExplain(CLI::App& app) {
   return {cmd, [o] { return runExplain(o->topic, o->all, std::cout, std::cerr); }};
 }
 
+Command addView(CLI::App& app) {
+  auto o = std::make_shared<ViewOptions>();
+  auto* cmd = app.add_subcommand("view", "Write an interactive page of the line (HTML)");
+  cmd->add_option("DIR", o->path, "Folder of compiled files, or its S_T.sim")->required();
+  cmd->add_option("-o,--output", o->output, "HTML file to write")->required();
+  cmd->add_option("--texts", o->texts,
+                  "LINE TRAIN: the source texts, to lead each item to its row and show check's "
+                  "faults and warnings")
+      ->expected(2);
+  return {cmd, [o] { return runView(*o, std::cout, std::cerr); }};
+}
+
 }  // namespace
 
 int runApp(int argc, char** argv) {
@@ -188,9 +201,9 @@ int runApp(int argc, char** argv) {
       "the files the simulator loads.\nWithout arguments it builds the built-in scenario "
       "Torvel_Dolvera / 565 in the program's folder."};
   app.require_subcommand(1);
-  const Command commands[] = {addExport(app),  addCompile(app),  addCheck(app),
-                              addInspect(app), addPlot(app),     addDecompile(app),
-                              addExplain(app), addDocuments(app)};
+  const Command commands[] = {addExport(app),  addCompile(app),   addCheck(app),
+                              addInspect(app), addPlot(app),      addDecompile(app),
+                              addExplain(app), addDocuments(app), addView(app)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

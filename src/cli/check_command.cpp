@@ -26,6 +26,11 @@ void readOn(Build& first, const std::vector<SourceText>& texts) {
 
 }  // namespace
 
+void compileAndReadOn(Build& build, const std::vector<SourceText>& texts) {
+  compileModel(build, texts[0].content, texts[1].content);
+  if (build.diags.faultCount() > 0) readOn(build, texts);
+}
+
 int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err) {
   Names names;
   WarningOptions warnings;
