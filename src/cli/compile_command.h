@@ -21,6 +21,9 @@ struct CompileOptions {
   std::vector<std::string> warningFlags;  // the values of -W options
   bool werror = false;
   std::string inputEncoding;  // empty or "windows-1252": as read; "utf-8": converted
+  // (check) A text whose path is "-" is read from standard input; its messages name it so,
+  // and its scenario name or train number follow from this name as from a path.
+  std::string stdinName;
 };
 
 // The scenario name and train number of a compile, from the options or the file names.

@@ -47,6 +47,9 @@ struct Build {
   // the texts, compiler.h). Not owned.
   SourceFiles* sources = &diskSourceFiles();
 
+  // The value of the length row that made the cells: where error 15's model end comes from.
+  SourcePlace lengthRow;
+
   // Reading goes on after a fault, the faulty row skipped (a check's second reading). The
   // compiled bytes of such a build are never written.
   bool recovery = false;

@@ -111,6 +111,13 @@ inline constexpr const char* AfterEnd = "after-end";
 inline constexpr const char* NonAscending = "non-ascending";
 inline constexpr const char* RepeatedLength = "repeated-length";
 inline constexpr const char* Utf8 = "utf8";
+inline constexpr const char* ValueCount = "value-count";
+inline constexpr const char* TextAfterNumber = "text-after-number";
+inline constexpr const char* HiddenKeyword = "hidden-keyword";
+inline constexpr const char* StoredValue = "stored-value";
+inline constexpr const char* BeyondLength = "beyond-length";
+inline constexpr const char* MissingRow = "missing-row";
+inline constexpr const char* StationTimes = "station-times";
 }  // namespace warn
 
 // Where a fault stands in a source text: the line and the field's columns, in bytes of the
