@@ -162,6 +162,8 @@ void RowWatch::hiddenKeyword(Build& b, const FieldStream& s, const std::string& 
                              const std::optional<std::string>& spelling) {
   std::string rows;
   for (const char* k : readAs) rows += std::string(rows.empty() ? "" : " and a ") + "'" + k + "'";
+  // A row of several keywords (a curve's side and digit) is named as the field reads.
+  if (readAs.size() == 1 && spelling) rows = "'" + *spelling + "'";
   const std::string readAsRows = "is read as a " + rows + " row";
   const std::string runsOn = ", its values taken from the fields that follow";
   std::string msg;

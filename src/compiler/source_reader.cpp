@@ -72,12 +72,16 @@ void SourceReader::valueRead(const SourcePlace& place) {
 std::optional<Note> SourceReader::rowRunsOn(const SourcePlace& lastOnRow, int32_t valuesOnRow) {
   if (rowKeyword_ == nullptr) return std::nullopt;
   const std::string kind = rowKeyword_;
-  b.diags.warn({.warning = warn::ValueCount,
-                .place = lastOnRow,
-                .message = "a '" + kind + "' row takes " + valueCount(rowValues_) +
-                           "; this one has " + std::to_string(valuesOnRow) +
-                           ", so its reading runs on into the next line and takes its fields " +
-                           "as the rest"});
+  // A line that holds the keyword alone is told by the keyword's own warning (a comment, a
+  // header), or by the failure the reading runs into, with the note below.
+  if (valuesOnRow > 0) {
+    b.diags.warn({.warning = warn::ValueCount,
+                  .place = lastOnRow,
+                  .message = "a '" + kind + "' row takes " + valueCount(rowValues_) +
+                             "; this one has " + std::to_string(valuesOnRow) +
+                             ", so its reading runs on into the next line and takes its fields " +
+                             "as the rest"});
+  }
   return Note{"the '" + kind + "' row of line " + std::to_string(lastOnRow.line) + " has " +
                   std::to_string(valuesOnRow) + " of its " + std::to_string(rowValues_) +
                   " values; its reading ran on into the next line",
