@@ -82,6 +82,10 @@ constexpr WarningInfo kWarnings[] = {
     {warn::StationTimes,
      "station times that go backwards along the line, or an arrival before the departure from "
      "the previous stop"},
+    {warn::OffGrid,
+     "a speed row or a signal whose position is not a multiple of 50 m: it takes effect at its "
+     "cell (off by default: the built-in scenario has such rows)",
+     true},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "model/code_page.h"
 #include "model/packing.h"
+#include "model/rules.h"
 
 namespace sc {
 namespace {
@@ -263,6 +264,14 @@ void warnMissingRow(Build& b, const char* keyword, const std::string& values, co
                 .place = section,
                 .message = "the " + std::string(textName) + " has no '" + keyword +
                            "' row: " + values + " stays 0"});
+}
+
+void watchGrid(Build& b, int32_t p, const std::string& at, const SourcePlace& place) {
+  if (p % kMetresPerCell == 0) return;
+  b.diags.warn({.warning = warn::OffGrid,
+                .place = place,
+                .message = "position " + std::to_string(p) + " m is not a multiple of " +
+                           std::to_string(kMetresPerCell) + " m: the row takes effect at " + at});
 }
 
 void watchEncoding(Build& b, const std::string& what, const std::string& text,

@@ -118,6 +118,10 @@ std::string valueNames(const Row& row) {
   return out;
 }
 
+// A row whose position is not on the 50 m grid takes effect at a cell: `at` says where, in
+// metres ("the cell boundary at 129350 m").
+void watchGrid(Build& b, int32_t p, const std::string& at, const SourcePlace& place);
+
 // Warns when a stored text field looks like UTF-8.
 void watchEncoding(Build& b, const std::string& what, const std::string& text,
                    const SourcePlace& place);

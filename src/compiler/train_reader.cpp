@@ -129,6 +129,10 @@ class TrainReader : SourceReader {
     speedRows_.row(b, p, rowPlace);
     watchLineSpeed(b, speed, value(1));
     const int64_t w = boundaryCell(p);
+    watchGrid(b, p,
+              "the boundary of cell " + std::to_string(w) + ", " +
+                  std::to_string(w * kMetresPerCell) + " m",
+              value(0));
     if (w > 0) {
       // At least one cell, even when the cursor already stands at or beyond w.
       do {
@@ -174,6 +178,7 @@ class TrainReader : SourceReader {
     int32_t posizione = v[0];
     if (!inRange(posizione)) return outOfRange(posizione);
     signalRows_.row(b, posizione, rowPlace);
+    watchGrid(b, posizione, "cell " + std::to_string(pointCell(posizione)), value(0));
     const bool placed = placing([&] {
       return memo_segnale(b, posizione, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
                           rowPlace);

@@ -63,6 +63,9 @@ const std::vector<Case>& cases() {
       {"a speed off the 5 km/h steps",
        {'T', "velocita,    2000,   120", "velocita,    2000,   122"},
        {{"W-stored-value", {'T', 10, "122"}, "speed step 24, 120 km/h", nullptr, kSame, {}}}},
+      {"a speed board's speed off the 5 km/h steps",
+       {'L', "indicatori_vmax,  7000,  80,  85,", "indicatori_vmax,  7000,  80,  87,"},
+       {{"W-stored-value", {'L', 22, "87"}, "not a multiple of 5 km/h", nullptr, kSame, {}}}},
       {"a start clock at 27 o'clock",
        {'T', "orologio,    8 ", "orologio,    27 "},
        {{"W-stored-value", {'T', 5, "27"}, "hours, 27,", nullptr, kSame, {}}}},
@@ -318,6 +321,22 @@ TEST_F(AuthorsMistakes, ARunOfFifteensIsOneFaultAndACount) {
   EXPECT_NE(text.err.find(line.string() + ":2:24: note: the model ends at cell 140 (7000 m)"),
             std::string::npos)
       << text.err;
+}
+
+// A check that the built-in scenario's deliberate rows would set off is asked for by name.
+TEST_F(AuthorsMistakes, AnOffByDefaultCheckIsAskedForByName) {
+  const std::string args = "check " + q(line) + " " + q(train);
+  EXPECT_EQ(run(args, dir.path()).err, "");
+  for (const char* option : {"-Woff-grid", "-Wall"}) {
+    const Outcome r = run(args + " " + option, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find(train.string() +
+                         ":11:14: warning: position 9130 m is not a multiple of 50 m: the row "
+                         "takes effect at the boundary of cell 183, 9150 m [-Woff-grid]"),
+              std::string::npos)
+        << option << "\n"
+        << r.err;
+  }
 }
 
 TEST_F(AuthorsMistakes, AMissingInputStillGivesTheJsonOutcome) {
