@@ -142,7 +142,7 @@ int settleOptions(const CompileOptions& options, std::ostream& out, std::ostream
 }
 
 std::vector<SourceText> readSourceTexts(const CompileOptions& options, const ScenarioFiles& files) {
-  auto read = [&options](const std::filesystem::path& path) {
+  auto read = [](const std::filesystem::path& path) {
     return isStandardInput(path) ? readStandardInput() : readFile(path);
   };
   const CompileOptions shown = named(options);
