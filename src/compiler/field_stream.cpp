@@ -22,10 +22,10 @@ bool isDigit(char c) {
 bool isNumberStart(char c) {
   return isDigit(c) || c == '+' || c == '-';
 }
-// A number with a decimal point or comma, "9.5": a number, but not a whole one.
+// A number with a decimal point, "9.5": a number, but not a whole one.
 bool isDecimal(std::string_view f) {
   if (!f.empty() && (f[0] == '+' || f[0] == '-')) f.remove_prefix(1);
-  const size_t point = f.find_first_of(".");
+  const size_t point = f.find('.');
   if (point == std::string_view::npos) return false;
   auto digits = [](std::string_view d) {
     return std::all_of(d.begin(), d.end(), [](char c) { return isDigit(c); });
@@ -161,16 +161,17 @@ int32_t FieldStream::readNumber() {
   field_.assign(text_, begin, pos_ - begin);
   // The delimiter: blanks after the number, then a comma or a line end when one follows.
   skipBlanks();
+  // Text after the number stays for the next field; told once the number is read.
+  SourcePlace after = place_;
+  std::string_view afterBytes;
   if (listener_ != nullptr && rowLine_ != 0 && pos_ < text_.size() && text_[pos_] != ',' &&
       !isLineEnd(text_[pos_]) && !isNumberStart(text_[pos_])) {
-    // Text after the number: it stays for the next field.
     size_t end = pos_;
     while (end < text_.size() && text_[end] != ',' && !isLineEnd(text_[end])) ++end;
     while (end > pos_ && isBlank(text_[end - 1])) --end;
-    SourcePlace text = place_;
-    text.column = static_cast<int32_t>(pos_ - lineStart_) + 1;
-    text.endColumn = static_cast<int32_t>(end - lineStart_) + 1;
-    listener_->textAfterNumber(place_, text, std::string_view(text_).substr(pos_, end - pos_));
+    after.column = static_cast<int32_t>(pos_ - lineStart_) + 1;
+    after.endColumn = static_cast<int32_t>(end - lineStart_) + 1;
+    afterBytes = std::string_view(text_).substr(pos_, end - pos_);
   }
   if (pos_ < text_.size() && text_[pos_] == ',') {
     ++pos_;
@@ -204,6 +205,7 @@ int32_t FieldStream::readNumber() {
   if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min()) {
     fail("the number " + shown(field_) + " does not fit in 32 bits");
   }
+  if (!afterBytes.empty()) listener_->textAfterNumber(place_, after, afterBytes);
   valueRead();
   return static_cast<int32_t>(value);
 }
