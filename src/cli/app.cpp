@@ -112,6 +112,9 @@ Command addCheck(CLI::App& app) {
       "check", "Report every fault and warning of a line text and a train text; writes no file");
   addSourceOptions(cmd, *o);
   addDocumentOptions(cmd, *o);
+  cmd->add_option("--stdin-name", o->stdinName,
+                  "The name of the text read from standard input (a path of '-'), for messages "
+                  "and the scenario's names");
   return {cmd, [o] { return runCheck(*o, std::cout, std::cerr); }};
 }
 

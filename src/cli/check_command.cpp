@@ -34,7 +34,7 @@ void compileAndReadOn(Build& build, const std::vector<SourceText>& texts) {
 int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err) {
   Names names;
   WarningOptions warnings;
-  if (int status = settleOptions(options, err, names, warnings); status != kExitClean) {
+  if (int status = settleOptions(options, out, err, names, warnings); status != kExitClean) {
     return status;
   }
 
@@ -44,8 +44,7 @@ int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err
   try {
     texts = readSourceTexts(options, build.files);
   } catch (const FileError& e) {
-    printFileError(err, e);
-    return kExitFileSystem;
+    return reportFileError(options, out, err, e);
   }
   if (int status = convertSourceTexts(options, texts, err); status != kExitClean) return status;
 
@@ -70,10 +69,9 @@ int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err
   }
   size_t errors = 0;
   size_t warned = 0;
-  for (const Diagnostic& d : build.diags.listed()) {
-    printDiagnostic(d, texts, err);
+  printDiagnostics(build.diags, texts, err);
+  for (const Diagnostic& d : build.diags.listed())
     (d.level == Level::Warning ? warned : errors) += 1;
-  }
   printUnlisted(build.diags, err);
   if (errors + warned > 0) {
     std::string summary = errors > 0 && warned > 0

@@ -88,7 +88,7 @@ void report(const CompileOptions& options, const Names& names, const Build& buil
     out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   } else {
     if (erroreNumber != 0) err << " Errore n. " << erroreNumber << "\n";
-    for (const Diagnostic& d : build.diags.listed()) printDiagnostic(d, texts, err);
+    printDiagnostics(build.diags, texts, err);
     printUnlisted(build.diags, err);
     if (erroreNumber != 0) err << "scenario-compactor: nothing was written\n";
     for (const auto& f : delivered) out << "wrote " << f.string() << "\n";
@@ -133,7 +133,7 @@ int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& e
   }
   Names names;
   WarningOptions warnings;
-  if (int status = settleOptions(options, err, names, warnings); status != kExitClean) {
+  if (int status = settleOptions(options, out, err, names, warnings); status != kExitClean) {
     return status;
   }
 
@@ -162,8 +162,7 @@ int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& e
       delivered = deliver(build, options);
     }
   } catch (const FileError& e) {
-    printFileError(err, e);
-    return kExitFileSystem;
+    return reportFileError(options, out, err, e);
   }
 
   const int status = exitStatusOf(build);

@@ -27,6 +27,9 @@ struct CompileOptions {
   enum class Documents : uint8_t { Beside, None, Only };
   Documents documents = Documents::Beside;
   documents::DocumentOptions documentOptions;
+  // (check) A text whose path is "-" is read from standard input; its messages name it so,
+  // and its scenario name or train number follow from this name as from a path.
+  std::string stdinName;
 };
 
 // The scenario name and train number of a compile, from the options or the file names.

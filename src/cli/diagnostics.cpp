@@ -156,6 +156,30 @@ void printDiagnostic(const Diagnostic& d, const std::vector<SourceText>& texts, 
   }
 }
 
+void printDiagnostics(const DiagnosticsEngine& diags, const std::vector<SourceText>& texts,
+                      std::ostream& out) {
+  auto beyondTheModel = [](const Diagnostic& d) {
+    return isFault(d) && d.number == err::OutOfRange;
+  };
+  const size_t beyond = static_cast<size_t>(
+      std::count_if(diags.listed().begin(), diags.listed().end(), beyondTheModel));
+  bool firstBeyond = true;
+  for (const Diagnostic& d : diags.listed()) {
+    if (!beyondTheModel(d)) {
+      printDiagnostic(d, texts, out);
+    } else if (firstBeyond) {
+      firstBeyond = false;
+      printDiagnostic(d, texts, out);
+      if (beyond > 1) {
+        out << "scenario-compactor: note: " << beyond - 1 << " more row"
+            << (beyond == 2 ? " lies" : "s lie")
+            << " beyond the end of the model, each an error 15 of the same cause; they are not "
+               "listed here (--json lists every one)\n";
+      }
+    }
+  }
+}
+
 void printUnlisted(const DiagnosticsEngine& diags, std::ostream& out) {
   if (diags.unlistedFaults() == 0 && diags.unlistedWarnings() == 0) return;
   out << "scenario-compactor: " << diags.unlistedFaults() << " more faults and "

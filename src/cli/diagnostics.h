@@ -27,6 +27,11 @@ struct SourceText {
 // author's paths, the rows quoted from the texts).
 void printDiagnostic(const Diagnostic& d, const std::vector<SourceText>& texts, std::ostream& out);
 nlohmann::json diagnosticJson(const Diagnostic& d, const std::vector<SourceText>& texts);
+// Every listed diagnostic, in order. Error 15 comes in runs of one cause (the model's end, from
+// the length row): its first fault is printed with a count of the others, which the JSON
+// outcome still lists one by one.
+void printDiagnostics(const DiagnosticsEngine& diags, const std::vector<SourceText>& texts,
+                      std::ostream& out);
 // The faults and warnings found beyond the listed ones, when there are any.
 void printUnlisted(const DiagnosticsEngine& diags, std::ostream& out);
 

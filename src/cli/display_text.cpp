@@ -4,13 +4,6 @@
 
 namespace sc {
 
-std::string clockText(int64_t seconds) {
-  std::string sign = seconds < 0 ? "-" : "";
-  uint64_t v = seconds < 0 ? static_cast<uint64_t>(-seconds) : static_cast<uint64_t>(seconds);
-  auto two = [](uint64_t n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
-  return sign + two(v / 3600) + ":" + two(v / 60 % 60) + ":" + two(v % 60);
-}
-
 size_t displayWidth(std::string_view utf8) {
   return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;

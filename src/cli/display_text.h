@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "model/records.h"
+
 namespace sc {
 
-// Seconds after midnight as hh:mm:ss (hours may pass 23; negative values keep their sign).
-std::string clockText(int64_t seconds);
+// clockText, the times of the records as hh:mm:ss: model/records.h.
 
 // Number of characters of a UTF-8 text, for aligning columns.
 size_t displayWidth(std::string_view utf8);

@@ -293,8 +293,10 @@ std::string warningEntry(std::string_view name) {
   if (w == nullptr) return "";
   std::string out = anchorLine(format::warningAnchor(name));
   out += "### `-W" + std::string(name) + "` (" + code(warningCode(name)) + ")\n\nWarns about " +
-         w->meaning + ". `-Wno-" + std::string(name) +
-         "` silences it; `--werror` makes it an error.\n\n";
+         w->meaning + ". " +
+         (w->offByDefault ? "It is off unless asked for: `-W" + std::string(name) + "` or `-Wall`"
+                          : "`-Wno-" + std::string(name) + "` silences it") +
+         "; `--werror` makes it an error.\n\n";
   return out;
 }
 

@@ -1,5 +1,11 @@
 #include "cli/source_texts.h"
 
+#include <cstdio>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "driver/driver.h"
 #include "io/file_io.h"
 #include "model/code_page.h"
@@ -31,9 +37,87 @@ std::string warningOptions(const CompileOptions& options, WarningOptions& warnin
   return why;
 }
 
-int settleOptions(const CompileOptions& options, std::ostream& err, Names& names,
+bool isStandardInput(const std::filesystem::path& path) {
+  return path == "-";
+}
+
+namespace {
+
+// The name a text read from standard input goes by.
+std::filesystem::path stdinPath(const CompileOptions& options) {
+  return options.stdinName.empty() ? std::filesystem::path("<stdin>")
+                                   : std::filesystem::path(options.stdinName);
+}
+
+// The options with standard input named as --stdin-name names it.
+CompileOptions named(const CompileOptions& options) {
+  CompileOptions o = options;
+  if (isStandardInput(o.line)) o.line = stdinPath(options);
+  if (isStandardInput(o.train)) o.train = stdinPath(options);
+  return o;
+}
+
+std::string readStandardInput() {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const size_t n = std::fread(buf, 1, sizeof buf, stdin);
+    text.append(buf, n);
+    if (text.size() > kMaxSourceTextBytes) {
+      throw FileError("<stdin>", "cannot read: more than the " +
+                                     std::to_string(kMaxSourceTextBytes) +
+                                     " bytes a source text can have");
+    }
+    if (n < sizeof buf) break;
+  }
+  if (std::ferror(stdin)) throw FileError("<stdin>", "cannot read standard input");
+  return text;
+}
+
+}  // namespace
+
+int reportFileError(const CompileOptions& options, std::ostream& out, std::ostream& err,
+                    const FileError& e) {
+  if (!options.json) {
+    printFileError(err, e);
+    return kExitFileSystem;
+  }
+  nlohmann::json fault;
+  fault["severity"] = "error";
+  fault["code"] = "file";
+  fault["message"] = e.reason();
+  fault["file"] = e.file().string();
+  for (const char* absent : {"number", "line", "column", "endColumn", "position", "cell"}) {
+    fault[absent] = nullptr;
+  }
+  fault["detail"] = "";
+  fault["afterFirst"] = false;
+  fault["notes"] = nlohmann::json::array();
+  fault["fixIts"] = nlohmann::json::array();
+  nlohmann::json j;
+  for (const char* absent : {"scenario", "trainNumber", "errorNumber", "errorPosition", "errore"}) {
+    j[absent] = nullptr;
+  }
+  j["faults"] = nlohmann::json::array({fault});
+  j["warnings"] = nlohmann::json::array();
+  j["unlistedFaults"] = 0;
+  j["unlistedWarnings"] = 0;
+  j["exitStatus"] = kExitFileSystem;
+  out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  return kExitFileSystem;
+}
+
+int settleOptions(const CompileOptions& options, std::ostream& out, std::ostream& err, Names& names,
                   WarningOptions& warnings) {
+  if (isStandardInput(options.line) && isStandardInput(options.train)) {
+    err << "scenario-compactor: only one of the two texts can be read from standard input\n";
+    return kExitUsage;
+  }
   for (const auto& input : {options.line, options.train}) {
+    if (isStandardInput(input)) continue;
     try {
       uint64_t size = regularFileSize(input);
       if (size > kMaxSourceTextBytes) {
@@ -42,11 +126,10 @@ int settleOptions(const CompileOptions& options, std::ostream& err, Names& names
                        std::to_string(kMaxSourceTextBytes) + " bytes a source text can have");
       }
     } catch (const FileError& e) {
-      printFileError(err, e);
-      return kExitFileSystem;
+      return reportFileError(options, out, err, e);
     }
   }
-  names = deriveNames(options);
+  names = deriveNames(named(options));
   if (!names.problem.empty()) {
     err << "scenario-compactor: " << names.problem << "\n";
     return kExitUsage;
@@ -59,11 +142,13 @@ int settleOptions(const CompileOptions& options, std::ostream& err, Names& names
 }
 
 std::vector<SourceText> readSourceTexts(const CompileOptions& options, const ScenarioFiles& files) {
+  auto read = [](const std::filesystem::path& path) {
+    return isStandardInput(path) ? readStandardInput() : readFile(path);
+  };
+  const CompileOptions shown = named(options);
   std::vector<SourceText> texts;
-  texts.push_back(
-      {files.lineDescription().filename().string(), options.line, readFile(options.line)});
-  texts.push_back(
-      {files.trainDescription().filename().string(), options.train, readFile(options.train)});
+  texts.push_back({files.lineDescription().filename().string(), shown.line, read(options.line)});
+  texts.push_back({files.trainDescription().filename().string(), shown.train, read(options.train)});
   return texts;
 }
 

@@ -10,6 +10,7 @@
 #include "cli/compile_command.h"
 #include "cli/diagnostics.h"
 #include "compiler/build.h"
+#include "io/file_io.h"
 
 namespace sc {
 
@@ -23,8 +24,16 @@ std::string warningOptions(const CompileOptions& options, WarningOptions& warnin
 // readable size (named before anything is derived from their names), the scenario name and
 // train number, and the warning options. Returns kExitClean, or reports why not and returns
 // the exit status.
-int settleOptions(const CompileOptions& options, std::ostream& err, Names& names,
+int settleOptions(const CompileOptions& options, std::ostream& out, std::ostream& err, Names& names,
                   WarningOptions& warnings);
+
+// A file that cannot be read: said on standard error, or with --json as the JSON outcome with
+// the file fault among its faults. Returns the exit status (3).
+int reportFileError(const CompileOptions& options, std::ostream& out, std::ostream& err,
+                    const FileError& e);
+
+// Whether a text's path stands for standard input ("-").
+bool isStandardInput(const std::filesystem::path& path);
 
 // Reads the line and train texts, labelled with the names the compiler gives them. File
 // failures are thrown as FileError.

@@ -53,7 +53,7 @@ int compileTexts(const ViewOptions& options, const CompiledModel& m, Build*& bui
   o.noPlan = !m.hasPlan;
   Names names;
   WarningOptions warnings;
-  if (int status = settleOptions(o, err, names, warnings); status != kExitClean) return status;
+  if (int status = settleOptions(o, err, err, names, warnings); status != kExitClean) return status;
   owner = std::make_unique<Build>(std::filesystem::path{}, names.scenario, names.train,
                                   o.noPlan ? 0 : 1);
   build = owner.get();

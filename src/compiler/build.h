@@ -50,6 +50,8 @@ struct Build {
 
   // The speed, slowdown and station rows as the train reader took them, for the documents.
   TrainRowsRead trainRows;
+  // The value of the length row that made the cells: where error 15's model end comes from.
+  SourcePlace lengthRow;
 
   // Reading goes on after a fault, the faulty row skipped (a check's second reading). The
   // compiled bytes of such a build are never written.

@@ -15,11 +15,14 @@ namespace {
 
 // The recovery handler: the source texts still present are removed and error 25 recorded.
 // A failure inside the handler itself is not caught here.
-void recover(Build& b, const std::string& detail, SourcePlace place) {
+void recover(Build& b, const std::string& detail, SourcePlace place, std::vector<Note> notes = {}) {
   for (const auto& text : {b.files.lineDescription(), b.files.trainDescription()}) {
     if (b.sources->exists(text)) b.sources->remove(text);
   }
-  b.diags.fault({.number = err::PlatformFailure, .place = std::move(place), .detail = detail});
+  b.diags.fault({.number = err::PlatformFailure,
+                 .place = std::move(place),
+                 .detail = detail,
+                 .notes = std::move(notes)});
 }
 
 }  // namespace
@@ -31,7 +34,7 @@ void memorizza_dati(Build& b) {
       readTrainDescription(b, line);
     }
   } catch (const PlatformFailure& f) {
-    recover(b, f.what(), f.place());
+    recover(b, f.what(), f.place(), f.notes());
   } catch (const FileError& f) {
     recover(b, f.what(), SourcePlace{f.file().filename().string(), 0, 0});
   } catch (const std::bad_alloc&) {

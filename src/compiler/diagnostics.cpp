@@ -19,6 +19,14 @@ const char* levelName(Level level) {
   return "error";
 }
 
+std::set<std::string> offByDefault() {
+  std::set<std::string> off;
+  for (const WarningInfo& w : warningTable()) {
+    if (w.offByDefault) off.insert(w.name);
+  }
+  return off;
+}
+
 void DiagnosticsEngine::beginBuild() {
   record_.errorNumber = err::None;
   listed_.clear();

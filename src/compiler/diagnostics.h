@@ -47,9 +47,12 @@ inline bool isFault(const Diagnostic& d) {
   return d.level == Level::Error && d.warning == nullptr;
 }
 
+// The warnings that are off unless asked for.
+std::set<std::string> offByDefault();
+
 // Which warnings are made, and whether they are made errors.
 struct WarningOptions {
-  std::set<std::string> disabled;
+  std::set<std::string> disabled = offByDefault();
   bool werror = false;
 };
 

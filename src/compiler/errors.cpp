@@ -70,6 +70,25 @@ constexpr WarningInfo kWarnings[] = {
     {warn::CutName,
      "a name or value longer than its cell on the timetable card or the slowdown order, which "
      "is cut at the cell"},
+    {warn::ValueCount,
+     "a row with more values than its kind takes, or fewer: its reading runs on into the next "
+     "line"},
+    {warn::TextAfterNumber, "text after a number in its field (`42 km`): the number is read alone"},
+    {warn::HiddenKeyword,
+     "a keyword found inside a longer word, in a line that starts like a comment (`;`, `#`, "
+     "`//`) or in a section header that does not exist: the line is read as that row"},
+    {warn::StoredValue,
+     "a value its field cannot hold as written (a speed beyond a step, negative or not a "
+     "multiple of 5; hours, minutes or seconds out of range): what is stored instead"},
+    {warn::BeyondLength, "a position beyond the line's length, inside the model's 7000 m tail"},
+    {warn::MissingRow, "a general row that is missing: its record keeps 0"},
+    {warn::StationTimes,
+     "station times that go backwards along the line, or an arrival before the departure from "
+     "the previous stop"},
+    {warn::OffGrid,
+     "a speed row or a signal whose position is not a multiple of 50 m: it takes effect at its "
+     "cell (off by default: the built-in scenario has such rows)",
+     true},
 };
 
 }  // namespace

@@ -99,6 +99,9 @@ std::string warningCode(std::string_view name);
 struct WarningInfo {
   const char* name;  // selects it: -Wname, -Wno-name
   const char* meaning;
+  // Off unless asked for (-Wname, -Wall): a check that the built-in scenario's deliberate rows
+  // would set off.
+  bool offByDefault = false;
 };
 std::span<const WarningInfo> warningTable();
 // The warnings as the README shows them.
@@ -112,6 +115,14 @@ inline constexpr const char* NonAscending = "non-ascending";
 inline constexpr const char* RepeatedLength = "repeated-length";
 inline constexpr const char* Utf8 = "utf8";
 inline constexpr const char* CutName = "cut-name";
+inline constexpr const char* ValueCount = "value-count";
+inline constexpr const char* TextAfterNumber = "text-after-number";
+inline constexpr const char* HiddenKeyword = "hidden-keyword";
+inline constexpr const char* StoredValue = "stored-value";
+inline constexpr const char* BeyondLength = "beyond-length";
+inline constexpr const char* MissingRow = "missing-row";
+inline constexpr const char* StationTimes = "station-times";
+inline constexpr const char* OffGrid = "off-grid";
 }  // namespace warn
 
 // Where a fault stands in a source text: the line and the field's columns, in bytes of the

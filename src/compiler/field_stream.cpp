@@ -16,6 +16,23 @@ bool isLineEnd(char c) {
 // No number field of a source text is longer; a longer one is refused before it is copied.
 constexpr size_t kMaxNumberChars = 64;
 
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isNumberStart(char c) {
+  return isDigit(c) || c == '+' || c == '-';
+}
+// A number with a decimal point, "9.5": a number, but not a whole one.
+bool isDecimal(std::string_view f) {
+  if (!f.empty() && (f[0] == '+' || f[0] == '-')) f.remove_prefix(1);
+  const size_t point = f.find('.');
+  if (point == std::string_view::npos) return false;
+  auto digits = [](std::string_view d) {
+    return std::all_of(d.begin(), d.end(), [](char c) { return isDigit(c); });
+  };
+  return point + 1 < f.size() && digits(f.substr(0, point)) && digits(f.substr(point + 1));
+}
+
 // A field as a message shows it: cut after 40 bytes.
 std::string shown(const std::string& field) {
   return field.size() <= 40 ? field : field.substr(0, 40) + "...";
@@ -28,7 +45,39 @@ FieldStream::FieldStream(std::string label, std::string content) : text_(std::mo
 }
 
 void FieldStream::fail(const std::string& what) const {
-  throw PlatformFailure(what, place_);
+  PlatformFailure failure(what, place_);
+  if (runOn_) failure.addNote(*runOn_);
+  throw failure;
+}
+
+void FieldStream::beginRow() {
+  rowLine_ = place_.line;
+  rowValues_ = 0;
+  lastOnRow_ = place_;
+  runOn_.reset();
+}
+
+void FieldStream::valueRead() {
+  if (rowLine_ == 0) return;
+  if (place_.line == rowLine_) {
+    lastOnRow_ = place_;
+    ++rowValues_;
+  }
+  if (listener_ != nullptr) listener_->valueRead(place_);
+}
+
+std::optional<FieldStream::Rest> FieldStream::restOfLine() const {
+  if (pos_ == lineStart_ && pos_ > 0) return std::nullopt;  // the last field ended its line
+  size_t begin = pos_;
+  while (begin < text_.size() && isBlank(text_[begin])) ++begin;
+  size_t end = begin;
+  while (end < text_.size() && !isLineEnd(text_[end])) ++end;
+  while (end > begin && isBlank(text_[end - 1])) --end;
+  if (end == begin) return std::nullopt;
+  SourcePlace rest = place_;
+  rest.column = static_cast<int32_t>(begin - lineStart_) + 1;
+  rest.endColumn = static_cast<int32_t>(end - lineStart_) + 1;
+  return Rest{rest, std::string_view(text_).substr(begin, end - begin)};
 }
 
 void FieldStream::skipBlanks() {
@@ -58,6 +107,10 @@ void FieldStream::beginField() {
   }
   startsLine_ = pos_ == lineStart_;
   skipBlanks();
+  if (rowLine_ != 0 && lineNo_ > rowLine_ && !runOn_ && listener_ != nullptr) {
+    runOn_ = listener_->rowRunsOn(lastOnRow_, rowValues_);
+    if (!runOn_) rowLine_ = 0;
+  }
   place_.line = lineNo_;
   place_.column = static_cast<int32_t>(pos_ - lineStart_) + 1;
   place_.endColumn = place_.column;
@@ -82,6 +135,7 @@ const std::string& FieldStream::readText() {
   } else {
     consumeLineEnd();
   }
+  valueRead();
   return field_;
 }
 
@@ -107,6 +161,18 @@ int32_t FieldStream::readNumber() {
   field_.assign(text_, begin, pos_ - begin);
   // The delimiter: blanks after the number, then a comma or a line end when one follows.
   skipBlanks();
+  // Text after the number stays for the next field; told once the number is read.
+  SourcePlace after = place_;
+  std::string_view afterBytes;
+  if (listener_ != nullptr && rowLine_ != 0 && pos_ < text_.size() && text_[pos_] != ',' &&
+      !isLineEnd(text_[pos_]) && !isNumberStart(text_[pos_])) {
+    size_t end = pos_;
+    while (end < text_.size() && text_[end] != ',' && !isLineEnd(text_[end])) ++end;
+    while (end > pos_ && isBlank(text_[end - 1])) --end;
+    after.column = static_cast<int32_t>(pos_ - lineStart_) + 1;
+    after.endColumn = static_cast<int32_t>(end - lineStart_) + 1;
+    afterBytes = std::string_view(text_).substr(pos_, end - pos_);
+  }
   if (pos_ < text_.size() && text_[pos_] == ',') {
     ++pos_;
   } else {
@@ -126,7 +192,10 @@ int32_t FieldStream::readNumber() {
   int64_t value = 0;
   for (; i < field_.size(); ++i) {
     char c = field_[i];
-    if (c < '0' || c > '9') fail("the field \"" + shown(field_) + "\" holds no number");
+    if (c < '0' || c > '9') {
+      fail("the field \"" + shown(field_) + "\" " +
+           (isDecimal(field_) ? "is not a whole number" : "holds no number"));
+    }
     value = value * 10 + (c - '0');
     if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) {
       fail("the number " + shown(field_) + " does not fit in 32 bits");
@@ -136,6 +205,8 @@ int32_t FieldStream::readNumber() {
   if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min()) {
     fail("the number " + shown(field_) + " does not fit in 32 bits");
   }
+  if (!afterBytes.empty()) listener_->textAfterNumber(place_, after, afterBytes);
+  valueRead();
   return static_cast<int32_t>(value);
 }
 

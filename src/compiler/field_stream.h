@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,20 @@
 #include "compiler/platform_failure.h"
 
 namespace sc {
+
+// What a reader hears of the values of its rows as the stream reads them.
+class FieldListener {
+ public:
+  virtual ~FieldListener() = default;
+  // A value of the current row was read; place is its field.
+  virtual void valueRead(const SourcePlace& place) = 0;
+  // The row's values ran on past its line: the value now read starts on a later line. Gives
+  // the note that a platform failure of the rest of the row then carries.
+  virtual std::optional<Note> rowRunsOn(const SourcePlace& lastOnRow, int32_t valuesOnRow) = 0;
+  // Text stands after a number in its field ("42 km"); the number is read alone.
+  virtual void textAfterNumber(const SourcePlace& number, const SourcePlace& text,
+                               std::string_view bytes) = 0;
+};
 
 class FieldStream {
  public:
@@ -37,10 +52,26 @@ class FieldStream {
   const std::string& current() const { return field_; }
   const SourcePlace& place() const { return place_; }
   const std::string& label() const { return place_.file; }
+  const std::string& text() const { return text_; }
   // Whether the last field read is the first of its line (only blanks before it).
   bool startsLine() const { return startsLine_; }
   // Passes over the rest of the current line (a reading that recovers after a fault).
   void skipLine();
+
+  // The fields read from now on are the values of a row whose keyword is the last field read,
+  // told to the listener.
+  void beginRow();
+  void endRow() { rowLine_ = 0; }
+  void setListener(FieldListener* listener) { listener_ = listener; }
+  // Whether the current row's values ran on past its line.
+  bool rowRanOn() const { return runOn_.has_value(); }
+  // What stands on the current line after the last field read (blanks around it dropped), when
+  // the last field did not end its line.
+  struct Rest {
+    SourcePlace place;
+    std::string_view bytes;
+  };
+  std::optional<Rest> restOfLine() const;
 
   [[noreturn]] void fail(const std::string& what) const;
 
@@ -49,6 +80,8 @@ class FieldStream {
   void beginField();
   // The field ends before the byte at text offset end.
   void endField(size_t end);
+  // A value of the current row has been read.
+  void valueRead();
   void consumeLineEnd();
 
   std::string text_;
@@ -58,6 +91,11 @@ class FieldStream {
   std::string field_;
   SourcePlace place_;
   bool startsLine_ = true;
+  FieldListener* listener_ = nullptr;
+  int32_t rowLine_ = 0;  // the line of the current row's keyword; 0: no row
+  int32_t rowValues_ = 0;
+  SourcePlace lastOnRow_;
+  std::optional<Note> runOn_;
 };
 
 // Substring tests of the keyword rules: a text compare ignores letter case, an exact compare

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "model/code_page.h"
+#include "model/packing.h"
+#include "model/rules.h"
 
 namespace sc {
 namespace {
@@ -156,6 +158,41 @@ void RowWatch::field(Build& b, const FieldStream& s, const std::string& field, b
                 .fixIts = std::move(fix)});
 }
 
+void RowWatch::hiddenKeyword(Build& b, const FieldStream& s, const std::string& field,
+                             const std::vector<const char*>& readAs, const char* header,
+                             const std::optional<std::string>& spelling) {
+  std::string rows;
+  for (const char* k : readAs) rows += std::string(rows.empty() ? "" : " and a ") + "'" + k + "'";
+  // A row of several keywords (a curve's side and digit) is named as the field reads.
+  if (readAs.size() == 1 && spelling) rows = "'" + *spelling + "'";
+  const std::string readAsRows = "is read as a " + rows + " row";
+  const std::string runsOn = ", its values taken from the fields that follow";
+  std::string msg;
+  std::vector<FixIt> fix;
+  const std::string_view f(field);
+  if (f.starts_with(";") || f.starts_with("#") || f.starts_with("//")) {
+    msg = "the line starts like a comment, but the " + std::string(textName_) +
+          " has no comments: it holds a keyword and " + readAsRows + runsOn;
+  } else if (isHeader(f)) {
+    msg = "'" + field + "' is not a section header of the " + textName_ +
+          ": it holds a keyword and " + readAsRows + runsOn;
+    if (header != nullptr) {
+      msg += "; did you mean '" + std::string(header) + "'?";
+      fix.push_back({s.place(), header});
+    }
+  } else if (spelling) {
+    msg = "'" + field + "' " + readAsRows +
+          ": a keyword is found inside a longer word; write it '" + *spelling + "'";
+    fix.push_back({s.place(), *spelling});
+  } else {
+    return;  // no keyword reads the same (a curve without its digit): its own fault tells
+  }
+  b.diags.warn({.warning = warn::HiddenKeyword,
+                .place = s.place(),
+                .message = msg,
+                .fixIts = std::move(fix)});
+}
+
 void AscendingWatch::row(Build& b, int32_t p, const SourcePlace& place) {
   if (previous_ && p <= previousAt_) {
     b.diags.warn({.warning = warn::NonAscending,
@@ -167,6 +204,74 @@ void AscendingWatch::row(Build& b, int32_t p, const SourcePlace& place) {
   }
   previous_ = place;
   previousAt_ = p;
+}
+
+void watchLineSpeed(Build& b, int32_t kmh, const SourcePlace& place) {
+  const int64_t step = packing::speedStep(kmh);
+  const auto stored = static_cast<uint8_t>(step);  // the low 8 bits
+  std::string why;
+  if (kmh < 0) {
+    why = "a negative speed";
+  } else if (step > 255) {
+    why = "beyond the " + std::to_string(packing::speedOfStep(255)) + " km/h a speed step holds";
+  } else if (kmh % packing::kSpeedUnit != 0) {
+    why = "not a multiple of " + std::to_string(packing::kSpeedUnit) + " km/h";
+  } else {
+    return;
+  }
+  b.diags.warn({.warning = warn::StoredValue,
+                .place = place,
+                .message = "speed " + std::to_string(kmh) + " km/h is " + why +
+                           ": the cells store speed step " + std::to_string(stored) + ", " +
+                           std::to_string(packing::speedOfStep(stored)) + " km/h"});
+}
+
+void watchBoardSpeed(Build& b, int32_t kmh, bool right, const SourcePlace& place) {
+  constexpr int32_t kRightLimit = (packing::kPairBase - 1) * packing::kSpeedUnit;
+  std::string why;
+  if (kmh < 0) {
+    why = "a negative speed";
+  } else if (right && kmh > kRightLimit) {
+    why = "beyond the " + std::to_string(kRightLimit) +
+          " km/h a right-hand speed holds: its steps run into the left-hand speed's";
+  } else if (kmh % packing::kSpeedUnit != 0) {
+    why = "not a multiple of " + std::to_string(packing::kSpeedUnit) +
+          " km/h: it is rounded to the nearest step, halves to the even one";
+  } else {
+    return;
+  }
+  b.diags.warn({.warning = warn::StoredValue,
+                .place = place,
+                .message = "speed " + std::to_string(kmh) + " km/h of a speed board is " + why});
+}
+
+void watchClock(Build& b, const char* what, const int32_t (&hms)[3], const SourcePlace (&at)[3],
+                const std::string& stored) {
+  static constexpr const char* kNames[] = {"hours", "minutes", "seconds"};
+  static constexpr int32_t kLimits[] = {23, 59, 59};
+  for (int i = 0; i < 3; ++i) {
+    if (hms[i] >= 0 && hms[i] <= kLimits[i]) continue;
+    b.diags.warn({.warning = warn::StoredValue,
+                  .place = at[i],
+                  .message = std::string(what) + "'s " + kNames[i] + ", " + std::to_string(hms[i]) +
+                             ", lie outside 0 to " + std::to_string(kLimits[i]) + ": " + stored});
+  }
+}
+
+void warnMissingRow(Build& b, const char* keyword, const std::string& values, const char* textName,
+                    const SourcePlace& section) {
+  b.diags.warn({.warning = warn::MissingRow,
+                .place = section,
+                .message = "the " + std::string(textName) + " has no '" + keyword +
+                           "' row: " + values + " stays 0"});
+}
+
+void watchGrid(Build& b, int32_t p, const std::string& at, const SourcePlace& place) {
+  if (p % kMetresPerCell == 0) return;
+  b.diags.warn({.warning = warn::OffGrid,
+                .place = place,
+                .message = "position " + std::to_string(p) + " m is not a multiple of " +
+                           std::to_string(kMetresPerCell) + " m: the row takes effect at " + at});
 }
 
 void watchEncoding(Build& b, const std::string& what, const std::string& text,

@@ -56,4 +56,10 @@ std::optional<double> curveRate(std::string_view keyword);
 // "9"; none when it holds neither.
 std::optional<int32_t> repetitionCodes(std::string_view keyword);
 
+// Whether the line reader reads two keywords of the same rows alike: the same curve and the
+// same repetition codes.
+inline bool readsAlike(std::string_view a, std::string_view b) {
+  return curveRate(a) == curveRate(b) && repetitionCodes(a) == repetitionCodes(b);
+}
+
 }  // namespace sc::format

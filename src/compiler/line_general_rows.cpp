@@ -3,7 +3,9 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "compiler/keywords.h"
 #include "compiler/line_format.h"
 #include "model/rules.h"
 
@@ -48,12 +50,32 @@ class GeneralSection {
       in_.readKeyword();
       if (s_.atEnd()) return in_.stopReading(err::NoGeneralSection);
       if (containsText(field_, format::lineFormat().header(format::LineSection::General))) {
+        generalPlace_ = in_.rowPlace;
         return Next::Continue;
       }
     }
   }
 
   Next readRows() {
+    const Next next = readEachRow();
+    if (next == Next::Continue) warnMissingRows();
+    return next;
+  }
+
+  // The general rows the section does not have (the length row's absence is a failure of its
+  // own, when the cells are needed).
+  void warnMissingRows() {
+    const format::LineFormat& line = format::lineFormat();
+    for (const format::LineFormat::Row& row : line.rows) {
+      if (!format::isGeneralRow(row) || row.kind == format::LineRow::Length ||
+          seen_[static_cast<size_t>(row.kind)]) {
+        continue;
+      }
+      warnMissingRow(b_, row.keyword(), valueNames(row), line.name, generalPlace_);
+    }
+  }
+
+  Next readEachRow() {
     for (;;) {
       if (s_.atEnd()) return Next::Continue;
       in_.readKeyword();
@@ -63,6 +85,8 @@ class GeneralSection {
         if (containsExact(field_, "-")) in_.readKeyword();
       }
       const bool matched = isGeneralKeyword(field_);
+      watchHiddenKeyword(in_.watch, b_, s_, field_, format::lineFormat(), format::isGeneralRow,
+                         format::readsAlike);
       if (readRow() == Next::Stopped) return Next::Stopped;
       in_.watch.field(b_, s_, field_, matched);
       if (isSectionHeader(field_)) return Next::Continue;
@@ -75,8 +99,12 @@ class GeneralSection {
     for (format::LineRow kind : line.tried) {
       const format::LineFormat::Row& row = line.row(kind);
       if (!format::isGeneralRow(row) || !row.test.matches(field_)) continue;
+      seen_[static_cast<size_t>(kind)] = true;
+      in_.rowRule(row.keyword(), row.values.size(),
+                  !row.values.empty() && row.values.back().kind == format::ValueKind::Text);
       if (Next next = applyRow(kind); next != Next::Continue) return next;
     }
+    in_.rowEnd();
     return Next::Continue;
   }
 
@@ -126,6 +154,7 @@ class GeneralSection {
       firstLengthRow_ = lengthRow;
     }
     b_.origins.clear();
+    b_.lengthRow = s_.place();
     b_.records.routeLength() = length;
     // Every length row creates the cells anew; the plan table, empty until the item rows,
     // is created once for the last of them (when the items begin), so that a text repeating
@@ -168,6 +197,8 @@ class GeneralSection {
   FieldStream& s_;
   const std::string& field_;  // the current keyword
   std::optional<SourcePlace> firstLengthRow_;
+  SourcePlace generalPlace_;
+  std::vector<bool> seen_ = std::vector<bool>(format::lineFormat().rows.size());
 };
 
 }  // namespace

@@ -50,8 +50,8 @@ class LineReader : SourceReader {
   // The range test of a row at p; a failure records error 15 and ends the item loop.
   bool inRange(int32_t p) {
     requireModel();
-    if (passesRangeTest(p, b.track.lastCell)) return true;
-    b.diags.fault({.number = err::OutOfRange, .place = rowPlace, .position = p});
+    if (rangeTest(p)) return true;
+    outOfRangeFault(p);
     return false;
   }
   // What follows a row that failed the range test: the end of the item loop, or, when the
@@ -91,6 +91,12 @@ class LineReader : SourceReader {
       const bool matched = format::lineFormat().recognises(
           field, [](const format::LineFormat::Row& r) { return !format::isGeneralRow(r); });
       watch.field(b, s, field, matched);
+      watchHiddenKeyword(
+          watch, b, s, field, format::lineFormat(),
+          [this](const format::LineFormat::Row& r) {
+            return !format::isGeneralRow(r) && !(r.onlyWithPlan && b.buildFlag == 0);
+          },
+          format::readsAlike);
       Next next = b.recovery ? recovering([this] { return applyItemRules(); }) : applyItemRules();
       if (next != Next::Continue) return next;
     }
@@ -103,8 +109,11 @@ class LineReader : SourceReader {
       const format::LineFormat::Row& row = line.row(kind);
       if (format::isGeneralRow(row) || (row.onlyWithPlan && b.buildFlag == 0)) continue;
       if (!row.test.matches(field)) continue;
+      rowRule(row.keyword(), row.values.size(),
+              !row.values.empty() && row.values.back().kind == format::ValueKind::Text);
       if (Next next = itemRow(kind); next != Next::Continue) return next;
     }
+    rowEnd();
     return Next::Continue;
   }
 
@@ -222,6 +231,9 @@ class LineReader : SourceReader {
     int32_t vcd = s.readNumber();
     int16_t strisced = s.readInt16();
     if (!inRange(posizione)) return outOfRange();
+    const int32_t speeds[6] = {vas, vbs, vcs, vad, vbd, vcd};
+    for (size_t i = 0; i < 6; ++i)
+      watchBoardSpeed(b, speeds[i], i >= 3, value(i < 3 ? i + 1 : i + 2));
     if (memo_indicatori_v_max(b, posizione, vas, vbs, vcs, strisces, vad, vbd, vcd, strisced,
                               rowPlace)) {
       return Next::Continue;

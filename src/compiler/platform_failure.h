@@ -22,9 +22,13 @@ class PlatformFailure : public std::runtime_error {
   PlatformFailure(const std::string& what, SourcePlace place)
       : std::runtime_error(what), place_(std::move(place)) {}
   const SourcePlace& place() const { return place_; }
+  // Notes for the fault it becomes: for one, the row whose reading ran on into this line.
+  void addNote(Note note) { notes_.push_back(std::move(note)); }
+  const std::vector<Note>& notes() const { return notes_; }
 
  private:
   SourcePlace place_;
+  std::vector<Note> notes_;
 };
 
 // Range-checked narrowing: a value read or computed wide, as the narrower field that keeps

@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "compiler/build.h"
 #include "compiler/field_stream.h"
 #include "compiler/keywords.h"
 #include "compiler/platform_failure.h"
+#include "model/rules.h"
 
 namespace sc {
 
@@ -19,12 +22,23 @@ namespace sc {
 // reader's final step runs), or nothing more: the reading stopped on a fault.
 enum class Next { Continue, EndRows, Stopped };
 
-class SourceReader {
+class SourceReader : FieldListener {
  public:
   SourceReader(Build& build, std::filesystem::path file, std::string content, RowWatch watch);
+  SourceReader(const SourceReader&) = delete;
+  SourceReader& operator=(const SourceReader&) = delete;
 
   // Reads the next candidate keyword; its place is where a fault of its row is reported.
   const std::string& readKeyword();
+
+  // A rule of the row's kind (its keyword, the number of its values) reads its values now;
+  // several rules may read one after the other. After the last, rowEnd tells of values left
+  // on the row's line.
+  void rowRule(const char* keyword, size_t values, bool textLast = false);
+  void rowEnd();
+  // The place of the i-th value of the current rule (from 0); the row's place when it was not
+  // read.
+  SourcePlace value(size_t i) const;
 
   // The reading stops: the text is deleted and, with a number, the fault recorded at the row.
   Next stopReading();
@@ -49,6 +63,12 @@ class SourceReader {
     }
   }
 
+  // The range test of the current row, whose position p is its first value (margin: a
+  // station's). A row that passes beyond the line's length, in the model's tail, is warned of.
+  bool rangeTest(int64_t p, int32_t margin = kRowRangeMargin);
+  // Error 15 of the current row at p, with notes on where the model ends and why.
+  void outOfRangeFault(int32_t p, int32_t margin = kRowRangeMargin);
+
   // Platform failures of the current row.
   [[noreturn]] void failRow(const std::string& what) const;
   // A cell an item of the row needs must lie inside the cells.
@@ -68,6 +88,18 @@ class SourceReader {
 
  private:
   void recordPlatformFailure(const PlatformFailure& f);
+
+  void valueRead(const SourcePlace& place) override;
+  std::optional<Note> rowRunsOn(const SourcePlace& lastOnRow, int32_t valuesOnRow) override;
+  void textAfterNumber(const SourcePlace& number, const SourcePlace& text,
+                       std::string_view bytes) override;
+
+  std::vector<SourcePlace> values_;  // the places of the current row's values
+  size_t ruleBase_ = 0;              // where the current rule's values begin among them
+  const char* rowKeyword_ = nullptr;
+  size_t rowValues_ = 0;                        // the values the row's rules read
+  bool textLast_ = false;                       // the last of them is a text
+  std::optional<SourcePlace> textAfterNumber_;  // text told after a number of the row
 };
 
 }  // namespace sc

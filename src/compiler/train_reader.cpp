@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "compiler/field_stream.h"
 #include "compiler/keywords.h"
@@ -43,7 +44,10 @@ class TrainReader : SourceReader {
   bool findGeneralSection() {
     const char* general = format::trainFormat().header(format::TrainSection::General);
     while (!s.atEnd()) {
-      if (containsText(s.readText(), general)) return true;
+      if (containsText(s.readText(), general)) {
+        generalPlace_ = s.place();
+        return true;
+      }
     }
     return false;
   }
@@ -61,12 +65,20 @@ class TrainReader : SourceReader {
     const format::TrainFormat& train = format::trainFormat();
     const bool matched = train.recognises(f, [](const format::TrainFormat::Row&) { return true; });
     watch.field(b, s, f, matched);
+    watchHiddenKeyword(
+        watch, b, s, f, train, [](const format::TrainFormat::Row&) { return true; },
+        [](std::string_view, std::string_view) { return true; });
 
     // Every test that holds is applied, in the table's order; each reads its own values.
     for (format::TrainRow kind : train.tried) {
-      if (!train.row(kind).test.matches(f)) continue;
+      const format::TrainFormat::Row& row = train.row(kind);
+      if (!row.test.matches(f)) continue;
+      seen_[static_cast<size_t>(kind)] = true;
+      rowRule(row.keyword(), row.values.size(),
+              !row.values.empty() && row.values.back().kind == format::ValueKind::Text);
       if (Next n = applyRow(kind); n != Next::Continue) return n;
     }
+    rowEnd();
     return Next::Continue;
   }
 
@@ -83,11 +95,16 @@ class TrainReader : SourceReader {
         return speedRow();
       case TrainRow::Adhesion:
         return adhesionRow();
-      case TrainRow::Clock:
+      case TrainRow::Clock: {
         b.records.clockHours() = s.readInt16();
         b.records.clockMinutes() = s.readInt16();
         b.records.clockSeconds() = s.readInt16();
+        const int32_t hms[3] = {b.records.clockHours(), b.records.clockMinutes(),
+                                b.records.clockSeconds()};
+        watchClock(b, "the start clock", hms, {value(0), value(1), value(2)},
+                   "the record keeps it as written");
         return Next::Continue;
+      }
       case TrainRow::Sand:
         b.records.sand() = s.readInt16();
         return Next::Continue;
@@ -111,7 +128,12 @@ class TrainReader : SourceReader {
     if (!inRange(p)) return outOfRange(p);
     speedRows_.row(b, p, rowPlace);
     b.trainRows.speeds.push_back({p, speed});
+    watchLineSpeed(b, speed, value(1));
     const int64_t w = boundaryCell(p);
+    watchGrid(b, p,
+              "the boundary of cell " + std::to_string(w) + ", " +
+                  std::to_string(w * kMetresPerCell) + " m",
+              value(0));
     if (w > 0) {
       // At least one cell, even when the cursor already stands at or beyond w.
       do {
@@ -157,6 +179,7 @@ class TrainReader : SourceReader {
     int32_t posizione = v[0];
     if (!inRange(posizione)) return outOfRange(posizione);
     signalRows_.row(b, posizione, rowPlace);
+    watchGrid(b, posizione, "cell " + std::to_string(pointCell(posizione)), value(0));
     const bool placed = placing([&] {
       return memo_segnale(b, posizione, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
                           rowPlace);
@@ -207,8 +230,8 @@ class TrainReader : SourceReader {
     ScenarioRecord& rec = b.records[k];
 
     rec.position = s.readNumber();
-    if (!passesRangeTest(rec.position, b.track.lastCell, kStationRangeMargin)) {
-      return outOfRange(rec.position);
+    if (!rangeTest(rec.position, kStationRangeMargin)) {
+      return outOfRange(rec.position, kStationRangeMargin);
     }
     if (rec.position % kMetresPerCell != 0) {
       return stopAtRow(err::StationPosition, rec.position, s.place());  // at the value
@@ -221,6 +244,7 @@ class TrainReader : SourceReader {
       return stopAtRow(err::StationLength, rec.position, s.place());
 
     readStationValues(rec);
+    watchStationTime(rec);
     setStationArea(rec, length, k);
     if (Next n = placeStationCells(rec, k); n != Next::Continue) return n;
 
@@ -249,10 +273,13 @@ class TrainReader : SourceReader {
     rec.groupB2 = s.readInt16();
     rec.groupB3 = s.readInt16();
     rec.stopTime = s.readUInt8();
-    const int64_t hours = s.readNumber();
-    const int64_t minutes = s.readNumber();
-    const int64_t seconds = s.readNumber();
+    const int32_t hms[3] = {s.readNumber(), s.readNumber(), s.readNumber()};
+    const int64_t hours = hms[0];
+    const int64_t minutes = hms[1];
+    const int64_t seconds = hms[2];
     rec.scheduledTime = fit<int32_t>((hours * 60 + minutes) * 60 + seconds, "the station's time");
+    watchClock(b, "the station's time", hms, {value(13), value(14), value(15)},
+               "the station's time is stored as " + clockText(rec.scheduledTime));
     rec.text = s.readText();
     nameAt_ = s.place();
     watchEncoding(b, "the station name", rec.text, s.place());
@@ -300,6 +327,14 @@ class TrainReader : SourceReader {
 
   void finalStep() {
     b.sources->remove(file);
+    const format::TrainFormat& train = format::trainFormat();
+    for (const format::TrainFormat::Row& row : train.rows) {
+      if (row.section != format::TrainSection::General || seen_[static_cast<size_t>(row.kind)] ||
+          !generalPlace_) {
+        continue;
+      }
+      warnMissingRow(b, row.keyword(), valueNames(row), train.name, *generalPlace_);
+    }
     const int64_t tailEnd = int64_t{b.track.lastCell} - 2;
     do {
       writeSpeed(speedCursor_);
@@ -324,10 +359,10 @@ class TrainReader : SourceReader {
 
   // --- helpers --------------------------------------------------------------------------
 
-  bool inRange(int32_t p) const { return passesRangeTest(p, b.track.lastCell); }
+  bool inRange(int32_t p) { return rangeTest(p); }
 
-  Next outOfRange(int32_t p) {
-    b.diags.fault({.number = err::OutOfRange, .place = rowPlace, .position = p});
+  Next outOfRange(int32_t p, int32_t margin = kRowRangeMargin) {
+    outOfRangeFault(p, margin);
     return b.recovery ? recovered() : Next::EndRows;
   }
 
@@ -376,6 +411,39 @@ class TrainReader : SourceReader {
       failRow(f.what());
     }
   }
+
+  // The station times along the line: a station's time after the last one given, and its
+  // arrival after the departure from the last stop.
+  void watchStationTime(const ScenarioRecord& rec) {
+    if (rec.scheduledTime == 0) return;  // a station where the service neither stops nor ends
+    SourcePlace time = value(13);
+    if (value(15).line == time.line) time.endColumn = value(15).endColumn;
+    if (lastTimed_) {
+      std::string why;
+      if (rec.scheduledTime < lastTime_) {
+        why = "is before " + clockText(lastTime_) + " of the station before it: the times go " +
+              "backwards along the line";
+      } else if (rec.scheduledTime < lastTime_ + lastStop_) {
+        why = "is before the departure from the stop before it, " + clockText(lastTime_) +
+              " and its stop of " + std::to_string(lastStop_) + " s";
+      }
+      if (!why.empty()) {
+        b.diags.warn({.warning = warn::StationTimes,
+                      .place = time,
+                      .message = "the station's time " + clockText(rec.scheduledTime) + " " + why,
+                      .notes = {Note{"the station before it", *lastTimed_}}});
+      }
+    }
+    lastTimed_ = time;
+    lastTime_ = rec.scheduledTime;
+    lastStop_ = rec.stopTime;
+  }
+
+  std::optional<SourcePlace> lastTimed_;
+  int32_t lastTime_ = 0;
+  int32_t lastStop_ = 0;
+  std::optional<SourcePlace> generalPlace_;
+  std::vector<bool> seen_ = std::vector<bool>(format::trainFormat().rows.size());
 
   AscendingWatch speedRows_{"speed row"};
   AscendingWatch signalRows_{"signal"};

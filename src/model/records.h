@@ -99,4 +99,8 @@ struct RecordTable {
   int16_t& clockSeconds() { return records[kRecordService].groupB3; }
 };
 
+// A time of the records (a station's scheduledTime, the start clock) as hh:mm:ss from seconds
+// after midnight; hours may pass 23 and a negative value keeps its sign.
+std::string clockText(int64_t seconds);
+
 }  // namespace sc

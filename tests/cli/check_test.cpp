@@ -98,7 +98,7 @@ const std::vector<Case>& cases() {
       {"line reader's 15 and where the train reader stopped",
        {{'L', "pendenza,  29700,", "pendenza,  399700,"}},
        1,
-       {{{'L', 103, 1}, 15, "", "[at 399700 m]", {{'T', 83, 1}}, false}}},
+       {{{'L', 103, 1}, 15, "", "[at 399700 m]", {{'L', 2, 24}, {'T', 83, 1}}, false}}},
       {"three independent faults",
        {{'T', "stazione,  111050,", "stazione,  111075,"}, kSignalTwice, kSlowdownOnTheSignal},
        1,

@@ -48,13 +48,16 @@ TEST(Keywords, TheWarningReadsAsSentences) {
   compileModel(b, test::fixtureText("Short_linea.txt"), train);
   std::vector<std::string> messages;
   for (const Diagnostic& d : b.diags.listed()) messages.push_back(d.message);
-  EXPECT_EQ(messages, (std::vector<std::string>{
-                          "unknown keyword 'numero carrozze' in the train description; did you "
-                          "mean 'numero vetture'? The row is passed over.",
-                          "unknown keyword 'nota bene' in the train description. The row is "
-                          "passed over.",
-                          "unknown section header '[vel_limiti]' in the train description; did you "
-                          "mean '[vel_limite]'? The header is passed over."}));
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{
+                "unknown keyword 'numero carrozze' in the train description; did you "
+                "mean 'numero vetture'? The row is passed over.",
+                "unknown keyword 'nota bene' in the train description. The row is "
+                "passed over.",
+                "unknown section header '[vel_limiti]' in the train description; did you "
+                "mean '[vel_limite]'? The header is passed over.",
+                // and the coach count it was meant to give is missing
+                "the train description has no 'numero vetture' row: coachCount stays 0"}));
 }
 
 }  // namespace
