@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include "cli/json_outcome.h"
 #include "cli/source_texts.h"
 #include "compiler/compiler.h"
 #include "driver/driver.h"
@@ -23,9 +24,7 @@ void readOn(Build& first, const std::vector<SourceText>& texts) {
   first.diags.addFoundAfter(later.diags);
 }
 
-}  // namespace
-
-int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err) {
+int check(const CompileOptions& options, std::ostream& out, std::ostream& err) {
   Names names;
   WarningOptions warnings;
   if (int status = settleOptions(options, err, names, warnings); status != kExitClean) {
@@ -74,6 +73,13 @@ int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err
     err << summary << " found\n";
   }
   return status;
+}
+
+}  // namespace
+
+int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err) {
+  return runWithJsonOutcome(options.json, out, err,
+                            [&](std::ostream& o, std::ostream& e) { return check(options, o, e); });
 }
 
 }  // namespace sc
