@@ -78,6 +78,27 @@ for i in $(seq 0 14); do
 done
 check "SIGINT early in a default build: neither source text nor debris left" test "$leaks" = 0
 
+# Every signal that would end the program and can be caught cleans up as SIGINT does.
+o=$scratch/signals
+mkdir -p "$o"
+leaks=0
+for sig in QUIT USR1 USR2 ALRM XCPU; do
+  for delay in 0.02 0.06; do
+    for name in "${S}_linea.dat" "${S}_${T}.sim" "${S}_${T}.dat"; do echo "earlier" >"$o/$name"; done
+    "$exe" compile "$line" "$train" -o "$o" >/dev/null 2>&1 &
+    pid=$!
+    sleep "$delay"
+    kill -s "$sig" "$pid" 2>/dev/null
+    wait "$pid"
+    s=$?
+    [ "$s" = 0 ] || [ "$s" = $((128 + $(kill -l "$sig"))) ] || { echo "  SIG$sig: status $s" >&2; leaks=$((leaks + 1)); }
+    no_debris "$o" || leaks=$((leaks + 1))
+    olds=$(grep -lx earlier "$o"/* 2>/dev/null | wc -l)
+    [ "$olds" = 0 ] || [ "$olds" = 3 ] || { echo "  SIG$sig: a mixed set" >&2; leaks=$((leaks + 1)); }
+  done
+done
+check "other catchable signals mid-compile: their status, no debris, old or new" test "$leaks" = 0
+
 # --- a folder where nothing can be removed -------------------------------------------------------
 
 ao=$scratch/append-only
