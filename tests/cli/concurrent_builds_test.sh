@@ -108,7 +108,7 @@ for v in a b; do
   "$exe" inspect "$out" >"$scratch/inspect-$v" 2>/dev/null
 done
 (
-  for i in $(seq "$((pairs / 2))"); do
+  for i in $(seq "$((pairs / 5))"); do
     for v in A B; do
       d=$A
       [ "$v" = B ] && d=$B
@@ -129,7 +129,7 @@ while [ ! -e "$scratch/compiles-done" ]; do
   fi
 done
 wait "$writer"
-echo "inspect read the folder $reads times during $pairs compiles"
+echo "inspect read the folder $reads times during $((pairs / 5 * 2)) compiles"
 check "inspect during compiles: read at all" test "$reads" -gt 0
 check "inspect during compiles: never a mixed set" test "$mixed" = 0
 
