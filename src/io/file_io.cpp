@@ -374,12 +374,13 @@ void FileSet::commit() {
         // The earlier file now lives only in its backup: it stays, named, for the user to
         // move back, and no cleanup may remove it.
         undo += "; its earlier file is kept as " + backups[j].name.string();
-        howToMend += "; rename " + backups[j].name.string() + " to " + dest.string();
+        howToMend += (howToMend.empty() ? ": rename " : "; rename ") + backups[j].name.string() +
+                     " to " + dest.string();
         forget(registry().files, backups[j].name);
         backups[j].kept = false;
       } else {
         undo += "; it had no earlier file";
-        howToMend += "; remove " + dest.string();
+        howToMend += (howToMend.empty() ? ": remove " : "; remove ") + dest.string();
       }
     }
     if (!howToMend.empty()) {
