@@ -271,16 +271,9 @@ bool syncFolder(const fs::path& folder) {
 
 void keepMode(const fs::path&, File) {}  // a Windows file's permissions are its folder's
 
-size_t longestName(const fs::path& folder) {
-  // The volume's longest name component (255 on NTFS and FAT32).
-  fs::path absolute = fs::absolute(folder.empty() ? fs::path(".") : folder);
-  std::wstring root = absolute.root_path().wstring();
-  DWORD longest = 0;
-  if (!root.empty() &&
-      GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &longest, nullptr, nullptr, 0) &&
-      longest > 0) {
-    return longest;
-  }
+size_t longestName(const fs::path&) {
+  // NTFS, FAT32 and exFAT alike take names of up to 255 characters. (Asking the volume makes
+  // some systems complain on standard error where the root cannot be opened.)
   return 255;
 }
 

@@ -37,4 +37,43 @@ for pair in $(seq "$pairs"); do
     cmp -s "$linux/$f" "$windows/$f" || fail "pair $pair: $f differs from the Linux build's"
   done < <(listing "$linux")
 done
-echo "PASS: $pairs pairs of Windows default builds at once in one folder, each set whole"
+
+# Two compiles of different texts at once into one folder, through the command line: the set
+# left is one run's whole set, and the lock file is gone.
+S=Torvel_Dolvera
+T=565
+A="$X11_TMP/a"
+B="$X11_TMP/b"
+"$NATIVE_BUILD/scenario-compactor" export "$A" >/dev/null || fail "export failed"
+mkdir "$B"
+sed -e 's/^sfondo uno,    1/sfondo uno,    2/' -e 's/^pendenza,  2000,   6/pendenza,  2000,   7/' \
+  "$A/${S}_linea.txt" >"$B/${S}_linea.txt"
+cp "$A/${S}_${T}-.txt" "$B/"
+for v in a b; do
+  "$NATIVE_BUILD/scenario-compactor" compile "$X11_TMP/$v/${S}_linea.txt" \
+    "$X11_TMP/$v/${S}_${T}-.txt" -o "$X11_TMP/ref-$v" >/dev/null || fail "compile $v failed"
+done
+cli=$(win_path "$WIN_BUILD/scenario-compactor-cli.exe")
+out="$X11_TMP/out"
+same_set() {
+  local f
+  for f in "${S}_linea.dat" "${S}_${T}.sim" "${S}_${T}.dat"; do cmp -s "$1/$f" "$2/$f" || return 1; done
+}
+for pair in $(seq "$pairs"); do
+  wine_run 120 "$cli" compile "$(win_path "$A/${S}_linea.txt")" "$(win_path "$A/${S}_${T}-.txt")" \
+    -o "$(win_path "$out")" >/dev/null 2>"$X11_TMP/a.err" &
+  a=$!
+  wine_run 120 "$cli" compile "$(win_path "$B/${S}_linea.txt")" "$(win_path "$B/${S}_${T}-.txt")" \
+    -o "$(win_path "$out")" >/dev/null 2>"$X11_TMP/b.err" &
+  b=$!
+  wait "$a"
+  sa=$?
+  wait "$b"
+  sb=$?
+  [ "$sa" = 0 ] && [ "$sb" = 0 ] ||
+    fail "compile pair $pair: statuses $sa and $sb: $(cat "$X11_TMP/a.err" "$X11_TMP/b.err")"
+  same_set "$X11_TMP/ref-a" "$out" || same_set "$X11_TMP/ref-b" "$out" ||
+    fail "compile pair $pair left a mixed set"
+  [ -z "$(cd "$out" && find . -name '.*' ! -name .)" ] || fail "left in the folder: $(ls -A "$out")"
+done
+echo "PASS: $pairs pairs of Windows default builds and of compiles at once in one folder, each set whole"
