@@ -1,10 +1,12 @@
 #include "cli/app.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "cli/check_command.h"
 #include "cli/compile_command.h"
@@ -211,7 +213,17 @@ int runApp(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     int code = app.exit(e);
-    return code == 0 ? 0 : kExitUsage;
+    if (code == 0) return 0;
+    // --json promises its object for this outcome too.
+    if (std::any_of(argv + 1, argv + argc,
+                    [](const char* a) { return a == std::string("--json"); })) {
+      std::cout << nlohmann::json{{"exitStatus", kExitUsage},
+                                  {"failure", "usage error"},
+                                  {"messages", {e.what()}}}
+                       .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                << "\n";
+    }
+    return kExitUsage;
   }
   for (const Command& c : commands) {
     if (*c.app) return c.run();

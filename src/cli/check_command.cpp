@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include "cli/json_outcome.h"
 #include "cli/source_texts.h"
 #include "compiler/compiler.h"
 #include "documents/documents.h"
@@ -31,7 +32,9 @@ void compileAndReadOn(Build& build, const std::vector<SourceText>& texts) {
   if (build.diags.faultCount() > 0) readOn(build, texts);
 }
 
-int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err) {
+namespace {
+
+int check(const CompileOptions& options, std::ostream& out, std::ostream& err) {
   Names names;
   WarningOptions warnings;
   if (int status = settleOptions(options, out, err, names, warnings); status != kExitClean) {
@@ -81,6 +84,13 @@ int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err
     err << summary << " found\n";
   }
   return status;
+}
+
+}  // namespace
+
+int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err) {
+  return runWithJsonOutcome(options.json, out, err,
+                            [&](std::ostream& o, std::ostream& e) { return check(options, o, e); });
 }
 
 }  // namespace sc

@@ -5,10 +5,12 @@
 #include <optional>
 
 #include "cli/diagnostics.h"
+#include "cli/json_outcome.h"
 #include "cli/source_texts.h"
 #include "compiler/compiler.h"
 #include "driver/driver.h"
 #include "io/file_io.h"
+#include "io/folder_lock.h"
 
 namespace sc {
 
@@ -74,16 +76,18 @@ bool landsOnAnInput(const Build& build, const CompileOptions& options, std::ostr
   return false;
 }
 
-// The outcome as one JSON object, or as diagnostics and the files written.
+// The outcome as one JSON object, or as diagnostics and the files written. lateFault: what
+// failed after the files were in place.
 void report(const CompileOptions& options, const Names& names, const Build& build,
             const std::vector<SourceText>& texts, int32_t erroreNumber,
-            const std::vector<std::filesystem::path>& delivered, int status, std::ostream& out,
-            std::ostream& err) {
+            const std::vector<std::filesystem::path>& delivered, int status,
+            const std::string& lateFault, std::ostream& out, std::ostream& err) {
   if (options.json) {
     nlohmann::json j = outcomeJson(names, build);
     putDiagnostics(build.diags, texts, j);
     j["written"] = nlohmann::json::array();
     for (const auto& f : delivered) j["written"].push_back(f.string());
+    if (!lateFault.empty()) j["fileFault"] = lateFault;
     j["exitStatus"] = status;
     out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   } else {
@@ -98,7 +102,10 @@ void report(const CompileOptions& options, const Names& names, const Build& buil
 // The compiled files and the documents as one delivery, all or nothing: the documents never
 // stand beside compiled files of another compile. The documents are made first, so that
 // their warnings come before anything is staged.
-std::vector<std::filesystem::path> deliver(Build& build, const CompileOptions& options) {
+// `delivered` names the files of the set before it is committed, so that a failure after
+// they are in place can still say which they are.
+void deliver(Build& build, const CompileOptions& options,
+             std::vector<std::filesystem::path>& delivered) {
   using Docs = CompileOptions::Documents;
   std::optional<documents::Documents> docs;
   if (options.documents != Docs::None) {
@@ -107,8 +114,25 @@ std::vector<std::filesystem::path> deliver(Build& build, const CompileOptions& o
   FileSet set;
   if (options.documents != Docs::Only) stageCompiledFiles(build, set);
   if (docs) documents::stageDocuments(set, build, options.output, *docs);
+  delivered = set.destinations();
   set.commit();
-  return set.destinations();
+}
+
+// Every compiled file's name must fit in the output folder, with the temporary name beside
+// it: true (and said) when one does not.
+bool namesTooLong(const ScenarioFiles& files, const CompileOptions& options, std::ostream& err) {
+  const size_t longest = longestDeliverableName(options.output);
+  for (const auto& output : files.compiledFiles(!options.noPlan)) {
+    const std::string name = output.filename().string();
+    if (name.size() > longest) {
+      err << "scenario-compactor: the scenario name and train number make the file name " << name
+          << " " << name.size() << " bytes long; " << options.output.string()
+          << " takes file names of at most " << longest
+          << " bytes here (with room for the temporary file beside it)\n";
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -126,7 +150,9 @@ std::string checkDocumentOptions(const documents::DocumentOptions& o) {
   return {};
 }
 
-int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& err) {
+namespace {
+
+int compile(const CompileOptions& options, std::ostream& out, std::ostream& err) {
   if (options.output.empty()) {
     err << "scenario-compactor: the output folder (-o) is empty\n";
     return kExitUsage;
@@ -149,6 +175,8 @@ int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& e
     return kExitUsage;
   }
   if (landsOnAnInput(build, options, err)) return kExitUsage;
+  if (namesTooLong(build.files, options, err)) return kExitUsage;
+  std::string lateFault;
   try {
     texts = readSourceTexts(options, build.files);
     if (int status = convertSourceTexts(options, texts, err); status != kExitClean) return status;
@@ -156,18 +184,34 @@ int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& e
     std::filesystem::create_directories(options.output, ec);
     if (ec) throw FileError(options.output, "cannot create the folder: " + ec.message());
 
-    CompileOutcome outcome = compileModel(build, texts[0].content, texts[1].content);
-    if (outcome.end == CompileOutcome::End::Errore) erroreNumber = outcome.erroreNumber;
-    if (outcome.end == CompileOutcome::End::Written) {
-      delivered = deliver(build, options);
+    // One build at a time in the output folder, until the last compiled file is in place.
+    FolderLock lock =
+        lockFolder(options.output, LockMode::Exclusive, folderNotice(err, options.output));
+    try {
+      CompileOutcome outcome = compileModel(build, texts[0].content, texts[1].content);
+      if (outcome.end == CompileOutcome::End::Errore) erroreNumber = outcome.erroreNumber;
+      if (outcome.end == CompileOutcome::End::Written) deliver(build, options, delivered);
+    } catch (const FileError& e) {
+      if (!e.inPlace()) throw;
+      // The compiled files are in place; what failed came after them.
+      fileFailureStatus(err, e);
+      lateFault = e.what();
     }
   } catch (const FileError& e) {
     return reportFileError(options, out, err, e);
   }
 
-  const int status = exitStatusOf(build);
-  report(options, names, build, texts, erroreNumber, delivered, status, out, err);
+  const int status = lateFault.empty() ? exitStatusOf(build) : kExitInPlace;
+  report(options, names, build, texts, erroreNumber, delivered, status, lateFault, out, err);
   return status;
+}
+
+}  // namespace
+
+int runCompile(const CompileOptions& options, std::ostream& out, std::ostream& err) {
+  return runWithJsonOutcome(options.json, out, err, [&](std::ostream& o, std::ostream& e) {
+    return compile(options, o, e);
+  });
 }
 
 }  // namespace sc

@@ -14,6 +14,7 @@
 #include "driver/driver.h"
 #include "driver/exit_status.h"
 #include "io/file_io.h"
+#include "io/folder_lock.h"
 #include "model/code_page.h"
 #include "model/compiled_model.h"
 
@@ -104,9 +105,6 @@ int loadChecked(const fs::path& path, CompiledModel& model, std::ostream& err) {
 // are thrown as FileError.
 void writeTexts(const ScenarioFiles& files, const Decompiled& d, std::ostream& out,
                 std::ostream& err) {
-  std::error_code ec;
-  fs::create_directories(files.folder, ec);
-  if (ec) throw FileError(files.folder, "cannot create the folder: " + ec.message());
   FileSet texts;
   texts.stage(files.lineDescription(), d.lineText);
   texts.stage(files.trainDescription(), d.trainText);
@@ -121,11 +119,39 @@ void writeTexts(const ScenarioFiles& files, const Decompiled& d, std::ostream& o
   }
 }
 
+// Every text's name must fit in the output folder, with the temporary name beside it: true
+// (and said) when one does not.
+bool namesTooLong(const ScenarioFiles& files, std::ostream& err) {
+  const size_t longest = longestDeliverableName(files.folder);
+  for (const fs::path& text : {files.lineDescription(), files.trainDescription()}) {
+    const std::string name = text.filename().string();
+    if (name.size() > longest) {
+      err << "scenario-compactor: the scenario name and train number make the file name " << name
+          << " " << name.size() << " bytes long; " << files.folder.string()
+          << " takes file names of at most " << longest
+          << " bytes here (with room for the temporary file beside it)\n";
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int runDecompile(const DecompileOptions& options, std::ostream& out, std::ostream& err) {
   CompiledModel s;
-  if (int status = loadChecked(options.path, s, err); status != kExitClean) return status;
+  CompiledBytes input;
+  try {
+    // The compiled set is read under its folder's shared lock, the bytes to compare with too.
+    FolderLock reading = lockForReading(options.path, err);
+    if (int status = loadChecked(options.path, s, err); status != kExitClean) return status;
+    input.records = readFile(s.recordFile, SIZE_MAX);
+    input.cells = readFile(s.cellFile, SIZE_MAX);
+    if (s.hasPlan) input.plan = readFile(s.planFile, SIZE_MAX);
+  } catch (const FileError& e) {
+    printFileError(err, e);
+    return kExitFileSystem;
+  }
   std::string scenario, train;
   if (!settleNames(options, s.recordFile, scenario, train, err)) return kExitUsage;
 
@@ -133,17 +159,19 @@ int runDecompile(const DecompileOptions& options, std::ostream& out, std::ostrea
   const Decompiled d = decompile(s, scenario, train);
   const fs::path folder = options.output.empty() ? s.recordFile.parent_path() : options.output;
   const ScenarioFiles files{folder, scenario, train};
-  if (!options.force && inTheWay(files, d, err)) return kExitUsage;
+  if (namesTooLong(files, err)) return kExitUsage;
 
-  CompiledBytes input;
   try {
-    input.records = readFile(s.recordFile, SIZE_MAX);
-    input.cells = readFile(s.cellFile, SIZE_MAX);
-    if (s.hasPlan) input.plan = readFile(s.planFile, SIZE_MAX);
+    std::error_code ec;
+    fs::create_directories(files.folder, ec);
+    if (ec) throw FileError(files.folder, "cannot create the folder: " + ec.message());
+    // One writer at a time in the output folder; texts found there are judged under the lock.
+    FolderLock writing =
+        lockFolder(files.folder, LockMode::Exclusive, folderNotice(err, files.folder));
+    if (!options.force && inTheWay(files, d, err)) return kExitUsage;
     writeTexts(files, d, out, err);
   } catch (const FileError& e) {
-    printFileError(err, e);
-    return kExitFileSystem;
+    return fileFailureStatus(err, e);
   }
 
   if (d.end != CompileOutcome::End::Written) {

@@ -4,6 +4,7 @@
 
 #include "driver/driver.h"
 #include "io/file_io.h"
+#include "io/folder_lock.h"
 #include "sources/writers.h"
 
 namespace sc {
@@ -25,11 +26,13 @@ bool textsInTheWay(const std::vector<std::filesystem::path>& files, std::ostream
 
 int runExport(const std::filesystem::path& dir, bool force, std::ostream& err) {
   ScenarioFiles files{dir, kScenarioName, kTrainNumber};
-  if (!force && textsInTheWay(files.texts(), err)) return kExitUsage;
   try {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) throw FileError(dir, "cannot create the folder: " + ec.message());
+    // One writer at a time in the folder; texts found there are judged under the lock.
+    FolderLock lock = lockFolder(dir, LockMode::Exclusive, folderNotice(err, dir));
+    if (!force && textsInTheWay(files.texts(), err)) return kExitUsage;
     writeScenarioTexts(files);
   } catch (const FileError& e) {
     printFileError(err, e);

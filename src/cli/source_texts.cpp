@@ -162,6 +162,8 @@ int convertSourceTexts(const CompileOptions& options, std::vector<SourceText>& t
     return kExitUsage;
   }
   for (SourceText& t : texts) {
+    // A byte-order mark only says that the text is UTF-8: it is no character of the text.
+    if (t.content.starts_with("\xEF\xBB\xBF")) t.content.erase(0, 3);
     CodePageText converted = utf8ToCodePage(t.content);
     if (!converted.problem.empty()) {
       err << t.path.string() << ":" << converted.line << ":" << converted.column

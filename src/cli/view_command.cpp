@@ -9,6 +9,7 @@
 #include "cli/view/view_page.h"
 #include "driver/driver.h"
 #include "io/file_io.h"
+#include "io/folder_lock.h"
 #include "model/code_page.h"
 #include "model/scenario_files.h"
 
@@ -82,7 +83,14 @@ bool compilesToOther(const Build& build, const CompiledModel& m) {
 int runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
   (void)out;
   CompiledModel m;
-  if (int status = loadForCommand(options.path, m, err); status != kExitClean) return status;
+  try {
+    // The set is read whole under the folder's shared lock: never half replaced.
+    FolderLock lock = lockForReading(options.path, err);
+    if (int status = loadForCommand(options.path, m, err); status != kExitClean) return status;
+  } catch (const FileError& e) {
+    printFileError(err, e);
+    return kExitFileSystem;
+  }
   if (std::string why = outputProblem(options.output, m, options.texts); !why.empty()) {
     err << "scenario-compactor: " << options.output.string() << ": " << why << "\n";
     return kExitUsage;
@@ -115,10 +123,12 @@ int runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
   }
 
   try {
-    replaceFile(options.output, renderViewPage(viewDataOf(m, sources)));
+    const std::string page = renderViewPage(viewDataOf(m, sources));
+    const std::filesystem::path folder = options.output.parent_path();
+    FolderLock lock = lockFolder(folder, LockMode::Exclusive, folderNotice(err, folder));
+    replaceFile(options.output, page);
   } catch (const FileError& e) {
-    printFileError(err, e);
-    return kExitFileSystem;
+    return fileFailureStatus(err, e);
   }
   return kExitClean;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -30,6 +31,19 @@ int exitStatusOf(const Build& b);
 void printFileError(std::ostream& err, const std::filesystem::path& file,
                     const std::string& reason);
 void printFileError(std::ostream& err, const FileError& e);
+
+// The status of a run whose delivery failed with e: kExitInPlace when what it delivered is in
+// place (the message then says so), kExitFileSystem otherwise. Prints the message.
+int fileFailureStatus(std::ostream& err, const FileError& e);
+
+// What a folder lock says while it waits, or when the folder has no locks, as one line on err.
+std::function<void(const std::string&)> folderNotice(std::ostream& err,
+                                                     const std::filesystem::path& folder);
+
+// Says what the run meant to remove and could not (cleanup::leftBehind), and returns the
+// status the run ends with: a clean or faulty run that left files behind ends with
+// kExitInPlace.
+int reportLeftBehind(std::ostream& err, int status);
 
 // The load event: identity, window, the five texts, the compile, in their fixed order.
 // Returns the exit status; messages go to err.

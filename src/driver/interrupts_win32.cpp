@@ -3,6 +3,8 @@
 // its own, which may wait for a commit and remove files as the POSIX signal thread does.
 #include <windows.h>
 
+#include <string>
+
 #include "driver/interrupts.h"
 #include "io/file_io.h"
 
@@ -27,7 +29,12 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     default:  // CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
       break;
   }
-  cleanup::removeAllAndHold();
+  for (const std::string& left : cleanup::removeAllAndHold()) {
+    std::string line = "scenario-compactor: " + left + "; it is left behind\n";
+    DWORD n = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &n,
+              nullptr);
+  }
   ExitProcess(static_cast<UINT>(status));
   return TRUE;
 }

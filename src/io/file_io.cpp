@@ -59,7 +59,10 @@ namespace {
 struct Registry {
   std::recursive_mutex lock;
   std::vector<fs::path> files;
+  std::vector<std::string> left;  // what could not be removed, with the reason
 };
+std::atomic<bool> delivered{false};
+
 Registry& registry() {
   static Registry* r = new Registry;  // never destroyed: the interrupt thread may outlive main
   return *r;
@@ -69,8 +72,12 @@ void forget(std::vector<fs::path>& list, const fs::path& p) {
   list.erase(std::remove(list.begin(), list.end(), p), list.end());
 }
 
+// Removes a file of the program's own; one that cannot go is noted for leftBehind.
 void removeQuietly(const fs::path& p) {
-  native::removeFile(p);
+  if (native::removeFile(p) || errno == ENOENT) return;
+  std::string why = p.string() + ": could not be removed: " + native::reason(errno);
+  std::lock_guard<std::recursive_mutex> hold(registry().lock);
+  registry().left.push_back(std::move(why));
 }
 
 bool writeAll(native::File f, std::string_view bytes) {
@@ -91,7 +98,9 @@ bool syncFile(native::File f) {
   return io_fault::proceed() && native::syncFile(f);
 }
 
-// A name beside the destination that no one else uses: ".NAME.KIND-PID-N".
+// A name beside the destination that no one else uses: ".NAME.KIND-PID-N", KIND three letters,
+// PID and N up to ten digits each.
+constexpr size_t kSiblingExtra = 1 + 1 + 3 + 1 + 10 + 1 + 10;
 fs::path siblingName(const fs::path& destination, const char* kind) {
   static std::atomic<uint64_t> counter{0};
   auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -119,11 +128,6 @@ native::File createSibling(const fs::path& destination, const char* kind, fs::pa
     if (errno != EEXIST) fail(destination, "cannot create a temporary file beside it");
   }
   fail(destination, "cannot create a temporary file beside it", EEXIST);
-}
-
-void syncFolder(const fs::path& folder) {
-  fs::path dir = folder.empty() ? fs::path(".") : folder;
-  if (!native::syncFolder(dir)) fail(dir, "cannot sync the folder");
 }
 
 // Keeps the file now at the destination under a second name, so that a failed commit can put
@@ -155,10 +159,28 @@ bool keepEarlier(const fs::path& destination, fs::path& backup) {
     registry().files.push_back(backup);
     return true;
   }
-  std::string bytes = readFile(destination, SIZE_MAX);
+  // The copy streams: however large the earlier file, only one block of it is in memory.
+  native::File in;
+  if (!native::openForReading(destination, in)) {
+    fail(destination, "cannot keep a copy of the file it replaces");
+  }
   native::File f = createSibling(destination, "old", backup);
-  bool ok = writeAll(f, bytes);
+  std::vector<char> block(size_t{1} << 16);
+  bool ok = true;
+  for (;;) {
+    size_t n = 0;
+    if (!native::readSome(in, block.data(), block.size(), n)) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (n == 0 || !writeAll(f, std::string_view(block.data(), n))) {
+      ok = n == 0;
+      break;
+    }
+  }
   int e = errno;
+  native::closeFile(in);
   native::closeFile(f);
   if (!ok) fail(destination, "cannot keep a copy of the file it replaces", e);
   return true;
@@ -243,6 +265,11 @@ std::string readFile(const fs::path& file, size_t maxBytes) {
   return out;
 }
 
+size_t longestDeliverableName(const fs::path& folder) {
+  size_t longest = native::longestName(folder);
+  return longest > kSiblingExtra ? longest - kSiblingExtra : 0;
+}
+
 bool sameFile(const fs::path& a, const fs::path& b) {
   return native::sameFile(a, b);
 }
@@ -260,6 +287,7 @@ void FileSet::stage(const fs::path& file, std::string_view bytes) {
   Staged s{file, {}};
   native::File f = createSibling(file, "tmp", s.temporary);
   staged_.push_back(s);
+  native::keepMode(file, f);
   bool ok = writeAll(f, bytes);
   if (!ok) {
     int e = errno;
@@ -330,6 +358,7 @@ void FileSet::commit() {
     int e = errno;
     // Put back what the renames before this one replaced, newest first.
     std::string undo;
+    std::string howToMend;
     for (size_t j = i; j-- > 0;) {
       const fs::path& dest = staged_[j].destination;
       bool ok = backups[j].kept
@@ -338,16 +367,24 @@ void FileSet::commit() {
       if (ok) {
         if (backups[j].kept) forget(registry().files, backups[j].name);
         backups[j].kept = false;
-      } else {
-        undo += "; " + dest.string() + " could not be put back: " + native::reason(errno);
-        if (backups[j].kept) {
-          // The earlier file now lives only in its backup: it stays, named, for the user to
-          // move back, and no cleanup may remove it.
-          undo += "; its earlier file is kept as " + backups[j].name.string();
-          forget(registry().files, backups[j].name);
-          backups[j].kept = false;
-        }
+        continue;
       }
+      undo += "; " + dest.string() + " could not be put back: " + native::reason(errno);
+      if (backups[j].kept) {
+        // The earlier file now lives only in its backup: it stays, named, for the user to
+        // move back, and no cleanup may remove it.
+        undo += "; its earlier file is kept as " + backups[j].name.string();
+        howToMend += (howToMend.empty() ? ": rename " : "; rename ") + backups[j].name.string() +
+                     " to " + dest.string();
+        forget(registry().files, backups[j].name);
+        backups[j].kept = false;
+      } else {
+        undo += "; it had no earlier file";
+        howToMend += (howToMend.empty() ? ": remove " : "; remove ") + dest.string();
+      }
+    }
+    if (!howToMend.empty()) {
+      undo += "; the set is mixed; to put the earlier set back" + howToMend;
     }
     dropBackups();
     dropTemporaries(i);
@@ -355,13 +392,27 @@ void FileSet::commit() {
     throw FileError(s.destination, "cannot replace: " + native::reason(e) + undo);
   }
   committed_ = true;
+  delivered = true;
   dropBackups();
   std::vector<fs::path> folders;
   for (const Staged& s : staged_) {
     if (std::find(folders.begin(), folders.end(), s.destination.parent_path()) == folders.end())
       folders.push_back(s.destination.parent_path());
   }
-  for (const fs::path& f : folders) syncFolder(f);
+  for (const fs::path& f : folders) {
+    fs::path dir = f.empty() ? fs::path(".") : f;
+    if (!native::syncFolder(dir)) {
+      throw FileError(dir, "cannot sync the folder: " + native::reason(errno), true);
+    }
+  }
+}
+
+bool filesDelivered() {
+  return delivered;
+}
+
+bool isClosedPipe(int stream) {
+  return native::isClosedPipe(stream);
 }
 
 void replaceFile(const fs::path& file, std::string_view bytes) {
@@ -371,10 +422,32 @@ void replaceFile(const fs::path& file, std::string_view bytes) {
 }
 
 namespace cleanup {
-void removeAllAndHold() {
+std::vector<std::string> removeAllAndHold() {
   registry().lock.lock();
   native::letGoOpenFiles();
   for (const fs::path& f : registry().files) removeQuietly(f);
+  return leftBehind();
+}
+
+void removeOnInterrupt(const fs::path& file) {
+  std::lock_guard<std::recursive_mutex> hold(registry().lock);
+  registry().files.push_back(file);
+}
+
+void forgetOnInterrupt(const fs::path& file) {
+  std::lock_guard<std::recursive_mutex> hold(registry().lock);
+  forget(registry().files, file);
+}
+
+void removeOwnFile(const fs::path& file) {
+  removeQuietly(file);
+}
+
+std::vector<std::string> leftBehind() {
+  std::lock_guard<std::recursive_mutex> hold(registry().lock);
+  std::vector<std::string> left;
+  left.swap(registry().left);
+  return left;
 }
 }  // namespace cleanup
 

@@ -17,18 +17,23 @@
 namespace sc {
 
 // A failure reported by the file system.
+// When inPlace() is true, what the failing call delivered is in place and the failure came
+// after it (the folder's sync): the destinations are all new.
 class FileError : public std::runtime_error {
  public:
-  FileError(std::filesystem::path file, std::string reason)
+  FileError(std::filesystem::path file, std::string reason, bool inPlace = false)
       : std::runtime_error(file.string() + ": " + reason),
         file_(std::move(file)),
-        reason_(std::move(reason)) {}
+        reason_(std::move(reason)),
+        inPlace_(inPlace) {}
   const std::filesystem::path& file() const { return file_; }
   const std::string& reason() const { return reason_; }
+  bool inPlace() const { return inPlace_; }
 
  private:
   std::filesystem::path file_;
   std::string reason_;
+  bool inPlace_ = false;
 };
 
 // Whether a regular file stands at the name (a link to one counts).
@@ -51,12 +56,19 @@ uint64_t regularFileSize(const std::filesystem::path& file);
 // spelled. Names that do not lead to an existing file are never the same.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// The longest file name that can be delivered into the folder: the longest name its file
+// system takes, less the room the temporary file beside the destination needs.
+size_t longestDeliverableName(const std::filesystem::path& folder);
+
 // Files delivered together, all or nothing. stage() writes each file whole to a new temporary
-// file beside its destination (created exclusively, synced). commit() then gives the staged
-// files one modification time and renames them over their names in the order staged; when a
-// rename fails, the names already replaced get their earlier files back, so the destinations
-// are all old or all new. Destroyed without a commit, the set removes its temporary files and
-// changes nothing.
+// file beside its destination (created exclusively, synced, with the mode of the file it
+// replaces). commit() then gives the staged files one modification time and renames them over
+// their names in the order staged; when a rename fails, the names already replaced get their
+// earlier files back, so the destinations are all old or all new. Should a put-back fail too,
+// the set is mixed: every earlier file that is no longer at its name stays under the backup
+// name the message gives, with the renames that put the set back. A failure after the last
+// rename (the folder's sync) is a FileError whose inPlace() is true. Destroyed without a
+// commit, the set removes its temporary files and changes nothing.
 class FileSet {
  public:
   FileSet() = default;
@@ -82,14 +94,30 @@ class FileSet {
 // Replaces one file whole and atomically, as a set of one.
 void replaceFile(const std::filesystem::path& file, std::string_view bytes);
 
+// Whether this run has put a set of files in place (a commit got through its renames).
+bool filesDelivered();
+
+// Whether standard output (1) or standard error (2) is a pipe whose reader has gone.
+bool isClosedPipe(int stream);
+
 // Temporary files that must not outlive the program. An interrupt removes them (see
 // driver/interrupts.h); the lock keeps it from cutting into a commit, so that after an
 // interrupt the destinations are entirely old or entirely new.
 namespace cleanup {
 // Removes every registered temporary file. Holds the lock while it works and keeps holding
 // it, so that no commit starts afterwards; for the interrupt handler, which then ends the
-// program.
-void removeAllAndHold();
+// program. Returns what it could not remove, one line each (the name and the reason).
+std::vector<std::string> removeAllAndHold();
+// A file the program writes for itself and removes before it ends (the default build's source
+// texts): an interrupt removes it too, until forgetOnInterrupt.
+void removeOnInterrupt(const std::filesystem::path& file);
+void forgetOnInterrupt(const std::filesystem::path& file);
+// Removes a file the program wrote for itself; a name already gone is no failure. What cannot
+// be removed is kept for leftBehind.
+void removeOwnFile(const std::filesystem::path& file);
+// The files the program meant to remove and could not (temporary files, backups), one line
+// each with the reason, since the last call; the list is emptied.
+std::vector<std::string> leftBehind();
 }  // namespace cleanup
 
 // Test seam for fault injection: the Nth file-system step from now (a write, an fsync or a

@@ -59,8 +59,25 @@ bool copyLink(const std::filesystem::path& link, const std::filesystem::path& na
 // Makes the folder's entries durable; counts one step (io_fault::proceed) once it is open.
 bool syncFolder(const std::filesystem::path& folder);
 
+// Gives the new file the permissions of the regular file standing at the name it replaces;
+// nothing when there is none (or none that has them).
+void keepMode(const std::filesystem::path& earlier, File file);
+// The longest name of a folder entry that the file system under the folder takes (the
+// nearest existing folder above it, when it does not exist yet).
+size_t longestName(const std::filesystem::path& folder);
+
 // Gives the files one modification time, now; a file that cannot take it keeps its own.
 void touchTogether(const std::vector<std::filesystem::path>& files);
+
+// One try at a folder's advisory lock, without waiting. `held` is what the lock stands on:
+// kNoLock at first; a try opens it, and it stays open (Busy, Taken) until unlockFolder.
+constexpr File kNoLock = -1;
+enum class LockTry { Taken, Busy, Unsupported };  // Unsupported: the reason is in errno
+LockTry tryLockFolder(const std::filesystem::path& folder, bool exclusive, File& held);
+void unlockFolder(File held);
+
+// Whether standard output (1) or standard error (2) is a pipe whose reader has gone.
+bool isClosedPipe(int stream);
 
 uint64_t processId();
 // The text of an errno value.

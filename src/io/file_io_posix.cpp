@@ -1,10 +1,13 @@
 // The file system's primitive steps on POSIX systems.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "io/file_io_native.h"
@@ -125,6 +128,50 @@ bool syncFolder(const fs::path& folder) {
   ::close(d);
   errno = e;
   return ok;
+}
+
+void keepMode(const fs::path& earlier, File file) {
+  struct stat st;
+  if (::lstat(earlier.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    ::fchmod(fd(file), st.st_mode & 07777);
+  }
+}
+
+size_t longestName(const fs::path& folder) {
+  fs::path at = folder.empty() ? fs::path(".") : folder;
+  for (;;) {
+    errno = 0;
+    long n = ::pathconf(at.c_str(), _PC_NAME_MAX);
+    if (n > 0) return static_cast<size_t>(n);
+    if (errno != ENOENT || !at.has_relative_path() || at.parent_path() == at) break;
+    at = at.parent_path().empty() ? fs::path(".") : at.parent_path();
+  }
+  return NAME_MAX;
+}
+
+LockTry tryLockFolder(const fs::path& folder, bool exclusive, File& held) {
+  // The lock stands on the folder itself, so that no file of its own is ever left in it.
+  if (held == kNoLock) {
+    int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return LockTry::Unsupported;
+    held = d;
+  }
+  for (;;) {
+    if (::flock(fd(held), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return LockTry::Taken;
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? LockTry::Busy : LockTry::Unsupported;
+  }
+}
+
+void unlockFolder(File held) {
+  if (held != kNoLock) ::close(fd(held));  // closing lets the lock go
+}
+
+bool isClosedPipe(int stream) {
+  struct stat st;
+  if (::fstat(stream, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) return false;
+  struct pollfd p = {stream, POLLOUT, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 void touchTogether(const std::vector<fs::path>& files) {

@@ -269,6 +269,78 @@ bool syncFolder(const fs::path& folder) {
   return io_fault::proceed();
 }
 
+void keepMode(const fs::path&, File) {}  // a Windows file's permissions are its folder's
+
+size_t longestName(const fs::path&) {
+  // NTFS, FAT32 and exFAT alike take names of up to 255 characters. (Asking the volume makes
+  // some systems complain on standard error where the root cannot be opened.)
+  return 255;
+}
+
+namespace {
+// A folder cannot be locked on Windows: the lock stands on a hidden file in it, which goes with
+// the last handle to it (delete on close), so that no file is left once no run holds it.
+constexpr wchar_t kLockFileName[] = L".scenario-compactor.lock";
+
+bool listed(const fs::path& name) {
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(name.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FindClose(h);
+  return true;
+}
+
+bool sameIdentity(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION fa, fb;
+  return GetFileInformationByHandle(a, &fa) && GetFileInformationByHandle(b, &fb) &&
+         fa.dwVolumeSerialNumber == fb.dwVolumeSerialNumber &&
+         fa.nFileIndexHigh == fb.nFileIndexHigh && fa.nFileIndexLow == fb.nFileIndexLow;
+}
+}  // namespace
+
+LockTry tryLockFolder(const fs::path& folder, bool exclusive, File& held) {
+  const fs::path name = folder / kLockFileName;
+  if (held == kNoLock) {
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      // A lock file whose last holder has closed it stays listed, refusing every open, until
+      // its last handle goes: another run still holds it.
+      bool pending = GetLastError() == ERROR_ACCESS_DENIED && listed(name);
+      failed();
+      return pending ? LockTry::Busy : LockTry::Unsupported;
+    }
+    held = reinterpret_cast<File>(h);
+  }
+  OVERLAPPED at = {};
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (!LockFileEx(handle(held), flags, 0, 1, 0, &at)) {
+    DWORD e = GetLastError();
+    if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING) return LockTry::Busy;
+    failed();
+    CloseHandle(handle(held));
+    held = kNoLock;
+    return LockTry::Unsupported;
+  }
+  // The file locked must still be the one at the name: a file whose name has gone (its last
+  // holder closed it) locks nothing, and the try starts again with the file now there.
+  HANDLE now = openToLook(name, false);
+  bool current = now != INVALID_HANDLE_VALUE && sameIdentity(now, handle(held));
+  if (now != INVALID_HANDLE_VALUE) CloseHandle(now);
+  if (current) return LockTry::Taken;
+  CloseHandle(handle(held));
+  held = kNoLock;
+  return LockTry::Busy;
+}
+
+void unlockFolder(File held) {
+  if (held != kNoLock) CloseHandle(handle(held));  // closing lets the lock (and the file) go
+}
+
+bool isClosedPipe(int) {
+  return false;  // no SIGPIPE here: a write to a closed pipe fails like any other
+}
+
 void touchTogether(const std::vector<fs::path>& files) {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);

@@ -34,6 +34,24 @@ void expectOldOrNew(const test::Contents& found, const test::Contents& fresh,
       << "failing step " << step << ": " << message;
 }
 
+// Status 3 leaves the earlier compiled set (or, when the message says so, a mixed one with
+// the earlier files kept); status 4, a failure after the renames, leaves the new set in place
+// and says so.
+void expectStatusOfTheSet(int status, const test::Contents& found, const test::Contents& fresh,
+                          int64_t step, const std::string& message,
+                          const std::vector<std::string>& set = kCompiled) {
+  const bool inPlace = message.find("the files written are in place") != std::string::npos;
+  EXPECT_EQ(status, inPlace ? kExitInPlace : kExitFileSystem) << "step " << step << ": " << message;
+  for (const auto& n : set) {
+    bool isNew = found.count(n) != 0 && found.at(n) == fresh.at(n);
+    if (inPlace) {
+      EXPECT_TRUE(isNew) << n << " is not new, step " << step << ": " << message;
+    } else if (message.find("the set is mixed") == std::string::npos) {
+      EXPECT_FALSE(isNew) << n << " is new under status 3, step " << step << ": " << message;
+    }
+  }
+}
+
 // A passing fault fails one step; a persistent one fails that step and every one after it, so
 // that whatever the failure's handling does to put things right fails too.
 enum class Fault { Passing, Persistent };
@@ -63,13 +81,10 @@ TEST_P(FaultInjection, DefaultBuildIsOldOrNewAfterAFailureAtEveryStep) {
   io_fault::failStep(0);
   ASSERT_EQ(runDefaultBuild(platform, clean.path(), err), kExitClean) << err.str();
   const int64_t steps = io_fault::stepsTaken();
+  // A build stopped at any step leaves neither source text: the readers or the build take
+  // them away.
   auto fresh = contents(clean.path());
   ASSERT_GT(steps, 20);
-  // A build stopped after writing a source text leaves it, as a build stopped in the readers
-  // would: it is the new text, whole.
-  test::TempDir texts;
-  ASSERT_EQ(runExport(texts.path(), false, err), kExitClean);
-  for (const auto& n : kSources) fresh[n] = test::slurp(texts / n);
 
   std::vector<std::string> planted = kCompiled;
   planted.insert(planted.end(), kDocuments.begin(), kDocuments.end());
@@ -80,7 +95,7 @@ TEST_P(FaultInjection, DefaultBuildIsOldOrNewAfterAFailureAtEveryStep) {
     failAt(n);
     int status = runDefaultBuild(platform, dir.path(), e);
     io_fault::failStep(0);
-    EXPECT_EQ(status, kExitFileSystem) << "step " << n << ": " << e.str();
+    expectStatusOfTheSet(status, contents(dir.path()), fresh, n, e.str());
     EXPECT_NE(e.str().find("Input/output error"), std::string::npos) << e.str();
     expectOldOrNew(contents(dir.path()), fresh, planted, n, e.str());
   }
@@ -114,7 +129,7 @@ TEST_P(FaultInjection, CompileIsOldOrNewAfterAFailureAtEveryStep) {
     failAt(n);
     int status = runCompile(o, out, e);
     io_fault::failStep(0);
-    EXPECT_EQ(status, kExitFileSystem) << "step " << n << ": " << e.str();
+    expectStatusOfTheSet(status, contents(dir.path()), fresh, n, e.str(), planted);
     expectOldOrNew(contents(dir.path()), fresh, planted, n, e.str(), planted);
     EXPECT_EQ(contents(src.path()), sources) << "an input changed at step " << n;
   }
@@ -177,6 +192,62 @@ TEST(FileSet, AFailedRenamePutsBackTheFilesAlreadyReplaced) {
   ASSERT_TRUE(fs::is_symlink(dir / "b"));
   EXPECT_EQ(fs::read_symlink(dir / "b"), "somewhere");
   EXPECT_EQ(contents(dir.path()).size(), 3u) << "temporary files left";
+}
+
+// The disk dies at the last rename: neither earlier file can be put back. Each stays whole
+// under the backup name the message gives, with the renames that put the set back.
+TEST(FileSet, AFailedPutBackKeepsEveryBackupNamed) {
+  test::TempDir dir;
+  for (const char* n : {"a", "b", "c"}) test::spit(dir / n, std::string("old ") + n);
+  FileSet set;
+  for (const char* n : {"a", "b", "c"}) set.stage(dir / n, std::string("new ") + n);
+  // The steps are counted from here: the third rename is the third step.
+  io_fault::failFrom(3);
+  std::string message;
+  try {
+    set.commit();
+    ADD_FAILURE() << "the commit went through";
+  } catch (const FileError& e) {
+    message = e.reason();
+  }
+  io_fault::failStep(0);
+  const std::vector<std::string> kept = test::keptBackups(message);
+  ASSERT_EQ(kept.size(), 2u) << message;
+  const auto found = contents(dir.path());
+  EXPECT_EQ(found.at(kept[0]), "old b") << message;
+  EXPECT_EQ(found.at(kept[1]), "old a") << message;
+  EXPECT_EQ(found.at("a"), "new a");
+  EXPECT_EQ(found.at("c"), "old c");
+  EXPECT_EQ(found.size(), 5u) << "temporary files left: " << message;
+  for (const auto& [backup, name] : {std::pair{kept[0], "b"}, std::pair{kept[1], "a"}}) {
+    EXPECT_NE(message.find("rename " + (dir / backup).string() + " to " + (dir / name).string()),
+              std::string::npos)
+        << message;
+  }
+}
+
+TEST(FileSet, AReplacedFileKeepsItsMode) {
+  test::TempDir dir;
+  test::spit(dir / "private", "old");
+  fs::permissions(dir / "private", fs::perms::owner_read | fs::perms::owner_write);
+  replaceFile(dir / "private", "new");
+  EXPECT_EQ(test::slurp(dir / "private"), "new");
+  EXPECT_EQ(fs::status(dir / "private").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// What a set could not remove is named, not left without a word.
+TEST(Cleanup, AFileThatCannotBeRemovedIsNamed) {
+  test::TempDir dir;
+  fs::create_directories(dir / "full");
+  cleanup::leftBehind();
+  cleanup::removeOwnFile(dir / "missing");  // already gone: no failure
+  cleanup::removeOwnFile(dir / "full");     // a folder: unlink refuses it
+  const std::vector<std::string> left = cleanup::leftBehind();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(left[0].find((dir / "full").string() + ": could not be removed"), std::string::npos)
+      << left[0];
+  EXPECT_TRUE(cleanup::leftBehind().empty());
 }
 
 TEST(FileSet, ASetDroppedBeforeItsCommitChangesNothing) {

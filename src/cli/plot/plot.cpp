@@ -16,6 +16,7 @@
 #include "cli/report/compiled_checks.h"
 #include "driver/driver.h"
 #include "io/file_io.h"
+#include "io/folder_lock.h"
 
 namespace sc {
 namespace {
@@ -72,6 +73,34 @@ double drawLegend(Picture& p, double top, bool withPlan, bool withProfile) {
   }
   p.s << "</g>\n";
   return y + 20;
+}
+
+// Whether the file name is one of the compiled names of the scenario drawn, in the folder of
+// its files: S_linea.dat, S_T.sim and S_T.dat, with S and T from the names of the files read
+// (any T when only the plan file was read).
+bool isCompiledNameOf(const CompiledModel& s, const std::filesystem::path& output) {
+  const std::filesystem::path read = !s.recordFile.empty() ? s.recordFile
+                                     : !s.cellFile.empty() ? s.cellFile
+                                                           : s.planFile;
+  if (read.empty()) return false;
+  std::filesystem::path outFolder = output.parent_path().empty() ? "." : output.parent_path();
+  std::filesystem::path inFolder = read.parent_path().empty() ? "." : read.parent_path();
+  if (!sameFile(outFolder, inFolder)) return false;
+  std::string scenario, train;
+  const std::string stem = read.stem().string();
+  if (read == s.planFile) {
+    scenario = stem.substr(0, stem.size() - std::string("_linea").size());
+  } else if (size_t cut = stem.rfind('_'); cut != std::string::npos) {
+    scenario = stem.substr(0, cut);
+    train = stem.substr(cut + 1);
+  } else {
+    return false;
+  }
+  const std::string name = output.filename().string();
+  if (name == scenario + "_linea.dat") return true;
+  if (!name.ends_with(".sim") && !name.ends_with(".dat")) return false;
+  if (train.empty()) return name.rfind(scenario + "_", 0) == 0;
+  return name == scenario + "_" + train + ".sim" || name == scenario + "_" + train + ".dat";
 }
 
 }  // namespace
@@ -135,13 +164,25 @@ std::string renderScenarioSvg(const CompiledModel& s) {
 
 int runPlot(const PlotOptions& options, std::ostream& out, std::ostream& err) {
   CompiledModel s;
-  if (int status = loadForCommand(options.path, s, err); status != kExitClean) return status;
+  try {
+    // The set is read whole under the folder's shared lock: never half replaced.
+    FolderLock lock = lockForReading(options.path, err);
+    if (int status = loadForCommand(options.path, s, err); status != kExitClean) return status;
+  } catch (const FileError& e) {
+    printFileError(err, e);
+    return kExitFileSystem;
+  }
   for (const auto& read : {s.recordFile, s.cellFile, s.planFile}) {
     if (!options.output.empty() && !read.empty() && sameFile(options.output, read)) {
       err << "scenario-compactor: " << options.output.string() << ": is the compiled file "
           << read.string() << " that the plot is drawn from; choose another -o\n";
       return kExitUsage;
     }
+  }
+  if (!options.output.empty() && isCompiledNameOf(s, options.output)) {
+    err << "scenario-compactor: " << options.output.string()
+        << ": is a compiled file of the scenario the plot is drawn from; choose another -o\n";
+    return kExitUsage;
   }
   Findings findings = examine(s);
   for (const FileProblem& w : findings.warnings) {
@@ -158,10 +199,11 @@ int runPlot(const PlotOptions& options, std::ostream& out, std::ostream& err) {
     return status;
   }
   try {
+    const std::filesystem::path folder = options.output.parent_path();
+    FolderLock lock = lockFolder(folder, LockMode::Exclusive, folderNotice(err, folder));
     replaceFile(options.output, svg);
   } catch (const FileError& e) {
-    printFileError(err, e);
-    return kExitFileSystem;
+    return fileFailureStatus(err, e);
   }
   return status;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "compiler/codes.h"
+#include "driver/driver.h"
 #include "driver/exit_status.h"
 #include "model/code_page.h"
 #include "model/compiled_files.h"
@@ -171,6 +172,15 @@ Findings examine(const CompiledModel& s) {
   if (s.hasPlan) checkPlanValues(s, f);
   checkStamp(s, f);
   return f;
+}
+
+FolderLock lockForReading(const std::filesystem::path& path, std::ostream& err) {
+  std::error_code ec;
+  std::filesystem::path folder =
+      std::filesystem::is_directory(path, ec) ? path : path.parent_path();
+  if (folder.empty()) folder = ".";
+  if (!std::filesystem::is_directory(folder, ec)) return {};
+  return lockFolder(folder, LockMode::Shared, folderNotice(err, folder));
 }
 
 int loadForCommand(const std::filesystem::path& path, CompiledModel& model, std::ostream& err) {

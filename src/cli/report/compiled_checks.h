@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "io/folder_lock.h"
 #include "model/compiled_model.h"
 
 namespace sc {
@@ -41,5 +42,11 @@ Findings examine(const CompiledModel& s);
 // and returns the exit status: 3 when a file cannot be read, 64 when the path names no one
 // scenario; 0 when loaded (problems with the content may stand).
 int loadForCommand(const std::filesystem::path& path, CompiledModel& model, std::ostream& err);
+
+// The shared lock of the folder holding the compiled files at path (the folder named, or the
+// named file's folder), for a command that reads them: a build delivering into that folder
+// finishes first, and none starts until the lock goes. No lock when there is no such folder.
+// A wait past the bound is a FileError.
+FolderLock lockForReading(const std::filesystem::path& path, std::ostream& err);
 
 }  // namespace sc

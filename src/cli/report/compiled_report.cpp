@@ -1,16 +1,28 @@
 #include "cli/report/compiled_report.h"
 
+#include "cli/json_outcome.h"
 #include "cli/report/compiled_checks.h"
 #include "cli/report/report_json.h"
 #include "cli/report/report_model.h"
 #include "cli/report/report_text.h"
+#include "driver/driver.h"
 #include "driver/exit_status.h"
+#include "io/file_io.h"
 
 namespace sc {
 
-int runInspect(const InspectOptions& options, std::ostream& out, std::ostream& err) {
+namespace {
+
+int inspect(const InspectOptions& options, std::ostream& out, std::ostream& err) {
   CompiledModel s;
-  if (int status = loadForCommand(options.path, s, err); status != kExitClean) return status;
+  try {
+    // The set is read whole under the folder's shared lock: never half replaced.
+    FolderLock lock = lockForReading(options.path, err);
+    if (int status = loadForCommand(options.path, s, err); status != kExitClean) return status;
+  } catch (const FileError& e) {
+    printFileError(err, e);
+    return kExitFileSystem;
+  }
 
   if (options.cells) {
     auto [from, to] = *options.cells;
@@ -44,6 +56,14 @@ int runInspect(const InspectOptions& options, std::ostream& out, std::ostream& e
     err << "scenario-compactor: " << p.file.string() << ": " << p.what << "\n";
   }
   return f.problems.empty() ? 0 : kExitFaultRecorded;
+}
+
+}  // namespace
+
+int runInspect(const InspectOptions& options, std::ostream& out, std::ostream& err) {
+  return runWithJsonOutcome(options.json, out, err, [&](std::ostream& o, std::ostream& e) {
+    return inspect(options, o, e);
+  });
 }
 
 }  // namespace sc

@@ -12,10 +12,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   auto platform = sc::makePlatform();
   std::ostringstream err;
   int status = sc::runDefaultBuild(*platform, sc::programFolder(), err);
-  // Without a console, a failure that stopped the build (a folder that cannot be written)
-  // would go unseen: it is shown in a box instead. errore has shown its own.
+  // Without a console, a failure that stopped the build (a folder that cannot be written), or
+  // one after its files were in place, would go unseen: it is shown in a box instead. errore
+  // has shown its own.
   std::string message = err.str();
   while (!message.empty() && message.back() == '\n') message.pop_back();
-  if (status == sc::kExitFileSystem && !message.empty()) platform->messageBox(message);
+  const bool fileFault = status == sc::kExitFileSystem || status == sc::kExitInPlace;
+  if (fileFault && !message.empty()) platform->messageBox(message);
   return status;
 }

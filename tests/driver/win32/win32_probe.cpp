@@ -199,8 +199,12 @@ int everyStep(const char* what, const fs::path& root, const std::vector<std::str
     sc::io_fault::failStep(n);
     int status = run(dir, err);
     sc::io_fault::failStep(0);
-    std::string wrong = checkOldOrNew(contents(dir), fresh, planted);
-    if (status != sc::kExitFileSystem) wrong += " status " + std::to_string(status);
+    std::string wrong = checkOldOrNew(contents(dir), fresh, planted, err.str());
+    // Status 4 only for a failure after the renames, which says that the files are in place.
+    const bool inPlace = err.str().find("the files written are in place") != std::string::npos;
+    if (status != (inPlace ? sc::kExitInPlace : sc::kExitFileSystem)) {
+      wrong += " status " + std::to_string(status);
+    }
     if (err.str().find("Input/output error") == std::string::npos) wrong += " " + err.str();
     if (!wrong.empty()) {
       say(std::string(what) + " step " + std::to_string(n) + ": " + wrong);
@@ -225,14 +229,13 @@ int faults(const fs::path& root) {
     return 1;
   }
   int64_t buildSteps = sc::io_fault::stepsTaken();
+  // A build stopped at any step leaves neither source text.
   Contents fresh = contents(root / "clean");
-  // A build stopped after writing a source text leaves it, whole and new.
   fs::create_directories(root / "texts");
   if (sc::runExport(root / "texts", false, err) != sc::kExitClean) {
     say("export failed: " + err.str());
     return 1;
   }
-  for (const auto& n : kSources) fresh[n] = sc::readFile(root / "texts" / n);
   std::vector<std::string> planted = kCompiled;
   planted.insert(planted.end(), kDocuments.begin(), kDocuments.end());
   int bad = everyStep("build", root, planted, fresh, buildSteps, build);
