@@ -11,6 +11,7 @@
 #include "driver/driver.h"
 #include "io/file_io.h"
 #include "io/folder_lock.h"
+#include "model/shown_text.h"
 
 namespace sc {
 
@@ -20,7 +21,7 @@ Names deriveNames(const CompileOptions& o) {
   std::string trainName = o.train.filename().string();
   if (n.scenario.empty()) {
     if (!lineName.ends_with("_linea.txt") || lineName.size() == 10) {
-      n.problem = "cannot tell the scenario name from '" + lineName +
+      n.problem = "cannot tell the scenario name from '" + displayText(lineName) +
                   "' (expected NAME_linea.txt); give --scenario";
       return n;
     }
@@ -30,8 +31,8 @@ Names deriveNames(const CompileOptions& o) {
     std::string prefix = n.scenario + "_";
     if (trainName.rfind(prefix, 0) != 0 || !trainName.ends_with("-.txt") ||
         trainName.size() <= prefix.size() + 5) {
-      n.problem = "cannot tell the train number from '" + trainName + "' (expected " + prefix +
-                  "T-.txt); give --train-number";
+      n.problem = "cannot tell the train number from '" + displayText(trainName) + "' (expected " +
+                  displayText(prefix) + "T-.txt); give --train-number";
       return n;
     }
     n.train = trainName.substr(prefix.size(), trainName.size() - prefix.size() - 5);
@@ -67,8 +68,8 @@ bool landsOnAnInput(const Build& build, const CompileOptions& options, std::ostr
   for (const auto& output : outputs) {
     for (const auto& input : {options.line, options.train}) {
       if (sameFile(output, input)) {
-        err << "scenario-compactor: " << output.string() << ": is the input " << input.string()
-            << "; compiling would overwrite it (choose another -o)\n";
+        err << "scenario-compactor: " << displayPath(output) << ": is the input "
+            << displayPath(input) << "; compiling would overwrite it (choose another -o)\n";
         return true;
       }
     }
@@ -95,7 +96,7 @@ void report(const CompileOptions& options, const Names& names, const Build& buil
     printDiagnostics(build.diags, texts, err);
     printUnlisted(build.diags, err);
     if (erroreNumber != 0) err << "scenario-compactor: nothing was written\n";
-    for (const auto& f : delivered) out << "wrote " << f.string() << "\n";
+    for (const auto& f : delivered) out << "wrote " << displayPath(f) << "\n";
   }
 }
 

@@ -37,7 +37,7 @@ bool settleNames(const DecompileOptions& o, const fs::path& recordFile, std::str
   if (train.empty() && cut != std::string::npos) train = stem.substr(cut + 1);
   for (const auto& [what, name] : {std::pair{"scenario name", scenario}, {"train number", train}}) {
     if (std::string why = checkName(what, name); !why.empty()) {
-      err << "scenario-compactor: " << why << " (from " << recordFile.filename().string()
+      err << "scenario-compactor: " << why << " (from " << displayPath(recordFile.filename())
           << ": expected S_T.sim, or give --scenario and --train-number)\n";
       return false;
     }
@@ -75,7 +75,7 @@ void listDifferences(const CompiledModel& s, const Decompiled& decompiled, std::
     const char* unit = d.part == CompiledPart::Plan      ? "row"
                        : d.part == CompiledPart::Records ? "record"
                                                          : "cell";
-    out << "  " << file.filename().string() << ": ";
+    out << "  " << displayPath(file.filename()) << ": ";
     if (d.index >= 0) out << unit << " " << d.index << " ";
     out << d.field << ": " << shown(d.input) << " in the input, " << shown(d.roundTrip)
         << " after the round trip";
@@ -88,14 +88,14 @@ void listDifferences(const CompiledModel& s, const Decompiled& decompiled, std::
 int loadChecked(const fs::path& path, CompiledModel& model, std::ostream& err) {
   if (int status = loadForCommand(path, model, err); status != kExitClean) return status;
   if (!model.hasRecords) {
-    err << "scenario-compactor: " << path.string()
+    err << "scenario-compactor: " << displayPath(path)
         << ": decompile reads a record file (S_T.sim) with its cell file; give the folder\n";
     return kExitUsage;
   }
   const Findings findings = examine(model);
   if (findings.problems.empty()) return kExitClean;
   for (const FileProblem& p : findings.problems) {
-    err << "scenario-compactor: " << p.file.string() << ": " << p.what << "\n";
+    err << "scenario-compactor: " << displayPath(p.file) << ": " << p.what << "\n";
   }
   err << "scenario-compactor: the compiled files fail inspect's checks; nothing was written\n";
   return kExitFaultRecorded;
@@ -109,7 +109,7 @@ void writeTexts(const ScenarioFiles& files, const Decompiled& d, std::ostream& o
   texts.stage(files.lineDescription(), d.lineText);
   texts.stage(files.trainDescription(), d.trainText);
   texts.commit();
-  for (const fs::path& f : texts.destinations()) out << "wrote " << f.string() << "\n";
+  for (const fs::path& f : texts.destinations()) out << "wrote " << displayPath(f) << "\n";
   for (const std::string& note : d.notes) err << "scenario-compactor: note: " << note << "\n";
   if (d.errorNumber != 0) {
     // A build may write its files with a fault recorded (a post-pass spacing error, say):

@@ -4,11 +4,12 @@
 #include <cstdio>
 
 #include "compiler/field_stream.h"
+#include "model/shown_text.h"
 
 namespace sc {
 namespace {
 
-constexpr size_t kQuotedBytes = 200;
+constexpr size_t kQuotedBytes = kShownTextBytes;
 constexpr const char* kCut = "...";
 
 // A place in the author's files, with its row.
@@ -37,7 +38,7 @@ PlacedText place(const SourcePlace& p, const std::vector<SourceText>& texts) {
 
 void printPlace(const PlacedText& at, std::ostream& out) {
   if (!at.file.empty()) {
-    out << at.file;
+    out << displayText(at.file, SIZE_MAX);
     if (at.line > 0) out << ":" << at.line << ":" << at.column;
     out << ": ";
   } else {
@@ -103,17 +104,10 @@ QuotedRow quoteRow(std::string_view row, int32_t column, int32_t endColumn) {
   const size_t to = std::min(row.size(), from + kQuotedBytes);
   QuotedRow q;
   if (from > 0) q.text = kCut;
-  for (size_t i = from; i < to; ++i) {
-    if (i == at) q.caret = q.text.size();
-    if (i == end) q.underlineEnd = q.text.size();
-    unsigned char c = static_cast<unsigned char>(row[i]);
-    if ((c < 0x20 && c != '\t') || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      q.text += buf;
-    } else {
-      q.text += static_cast<char>(c);
-    }
+  for (size_t i = from; i < to;) {
+    if (i <= at) q.caret = q.text.size();
+    if (i <= end) q.underlineEnd = q.text.size();
+    i += appendShown(q.text, row.substr(0, to), i, true);
   }
   if (at >= to) q.caret = q.text.size();
   if (end >= to) q.underlineEnd = q.text.size();

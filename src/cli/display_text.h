@@ -1,4 +1,5 @@
-// Texts as a terminal shows them: clock times, column widths, and escaped, bounded texts.
+// Texts as a terminal shows them: clock times and column widths. Escaped, bounded texts
+// (displayText) come from model/shown_text.h.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "model/records.h"
+#include "model/shown_text.h"
 
 namespace sc {
 
@@ -14,9 +16,5 @@ namespace sc {
 
 // Number of characters of a UTF-8 text, for aligning columns.
 size_t displayWidth(std::string_view utf8);
-
-// A text as a terminal may show it: control bytes escaped ("\x1b"), and cut after about
-// maxBytes bytes with "..." (never inside a UTF-8 character).
-std::string displayText(std::string_view utf8, size_t maxBytes = 200);
 
 }  // namespace sc

@@ -5,6 +5,7 @@
 #include "driver/driver.h"
 #include "io/file_io.h"
 #include "io/folder_lock.h"
+#include "model/shown_text.h"
 #include "sources/writers.h"
 
 namespace sc {
@@ -17,7 +18,7 @@ bool textsInTheWay(const std::vector<std::filesystem::path>& files, std::ostream
     if (std::filesystem::symlink_status(f, ec).type() == std::filesystem::file_type::not_found)
       continue;
     if (unchanged && unchanged(f)) continue;
-    err << "scenario-compactor: " << f.string()
+    err << "scenario-compactor: " << displayPath(f)
         << ": exists and may hold your edits; give --force to replace it\n";
     inTheWay = true;
   }

@@ -9,6 +9,7 @@
 #include "driver/driver.h"
 #include "io/file_io.h"
 #include "model/code_page.h"
+#include "model/shown_text.h"
 
 namespace sc {
 
@@ -166,7 +167,7 @@ int convertSourceTexts(const CompileOptions& options, std::vector<SourceText>& t
     if (t.content.starts_with("\xEF\xBB\xBF")) t.content.erase(0, 3);
     CodePageText converted = utf8ToCodePage(t.content);
     if (!converted.problem.empty()) {
-      err << t.path.string() << ":" << converted.line << ":" << converted.column
+      err << displayPath(t.path) << ":" << converted.line << ":" << converted.column
           << ": error: " << converted.problem << "; the text cannot be converted\n";
       return kExitBadEncoding;
     }

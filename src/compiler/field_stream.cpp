@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "model/shown_text.h"
+
 namespace sc {
 namespace {
 
@@ -33,9 +35,9 @@ bool isDecimal(std::string_view f) {
   return point + 1 < f.size() && digits(f.substr(0, point)) && digits(f.substr(point + 1));
 }
 
-// A field as a message shows it: cut after 40 bytes.
+// A field as a message shows it: escaped, cut after 40 bytes.
 std::string shown(const std::string& field) {
-  return field.size() <= 40 ? field : field.substr(0, 40) + "...";
+  return displayText(field, 40);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "compiler/compiler.h"
 #include "io/file_io.h"
 #include "io/folder_lock.h"
+#include "model/shown_text.h"
 #include "sources/writers.h"
 
 namespace sc {
@@ -34,7 +35,7 @@ int exitStatusOf(const Build& b) {
 
 void printFileError(std::ostream& err, const std::filesystem::path& file,
                     const std::string& reason) {
-  err << "scenario-compactor: " << file.string() << ": " << reason << "\n";
+  err << "scenario-compactor: " << displayPath(file) << ": " << displayLines(reason) << "\n";
 }
 
 void printFileError(std::ostream& err, const FileError& e) {

@@ -8,6 +8,7 @@
 #include "io/file_io.h"
 #include "model/compiled_files.h"
 #include "model/rules.h"
+#include "model/shown_text.h"
 
 namespace sc {
 namespace {
@@ -44,7 +45,7 @@ bool readWhole(const fs::path& file, std::string& bytes, LoadOutcome& outcome, s
   std::error_code ec;
   if (fs::is_directory(file, ec)) {
     outcome.status = LoadStatus::Unreadable;
-    outcome.message = file.string() + ": is a folder, not a compiled file";
+    outcome.message = displayPath(file) + ": is a folder, not a compiled file";
     return false;
   }
   try {
@@ -52,7 +53,7 @@ bool readWhole(const fs::path& file, std::string& bytes, LoadOutcome& outcome, s
     return true;
   } catch (const FileError& e) {
     outcome.status = LoadStatus::Unreadable;
-    outcome.message = e.file().string() + ": " + e.reason();
+    outcome.message = displayPath(e.file()) + ": " + displayLines(e.reason());
     return false;
   }
 }
@@ -118,7 +119,7 @@ void warnIfOlder(const fs::path& planFile, const fs::path& cellFile, CompiledMod
   if (ec1 || ec2 || !(plan < cells)) return;
   s.warnings.push_back(
       {planFile, "the plan file (written " + timeText(plan) + ") is older than the cell file " +
-                     cellFile.filename().string() + " (written " + timeText(cells) +
+                     displayPath(cellFile.filename()) + " (written " + timeText(cells) +
                      "): it comes from an earlier build of the scenario"});
 }
 
@@ -156,7 +157,7 @@ LoadOutcome loadFromRecordFile(const fs::path& simFile) {
     loadPlan(planFile, bytes, s);
     warnIfOlder(planFile, cellFile, s);
   } else {
-    s.notes.push_back("no plan file " + planFile.filename().string() +
+    s.notes.push_back("no plan file " + displayPath(planFile.filename()) +
                       " (it is written only with the build flag)");
   }
   return outcome;
@@ -169,7 +170,7 @@ LoadOutcome loadCompiledModel(const fs::path& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) {
     outcome.status = LoadStatus::Unreadable;
-    outcome.message = path.string() + ": no such file or folder";
+    outcome.message = displayPath(path) + ": no such file or folder";
     return outcome;
   }
   if (fs::is_directory(path, ec)) {
@@ -182,21 +183,21 @@ LoadOutcome loadCompiledModel(const fs::path& path) {
     }
     if (ec) {
       outcome.status = LoadStatus::Unreadable;
-      outcome.message = path.string() + ": " + ec.message();
+      outcome.message = displayPath(path) + ": " + ec.message();
       return outcome;
     }
     if (sims.empty()) {
       outcome.status = LoadStatus::Unreadable;
-      outcome.message = path.string() + ": no compiled record file (S_T.sim) in this folder";
+      outcome.message = displayPath(path) + ": no compiled record file (S_T.sim) in this folder";
       return outcome;
     }
     if (sims.size() > 1) {
       std::sort(sims.begin(), sims.end());
       outcome.status = LoadStatus::Ambiguous;
-      outcome.message =
-          path.string() + ": the folder holds " + std::to_string(sims.size()) + " record files (";
+      outcome.message = displayPath(path) + ": the folder holds " + std::to_string(sims.size()) +
+                        " record files (";
       for (size_t i = 0; i < sims.size(); ++i) {
-        outcome.message += (i > 0 ? ", " : "") + sims[i].filename().string();
+        outcome.message += (i > 0 ? ", " : "") + displayPath(sims[i].filename());
       }
       outcome.message += "); name one of them";
       return outcome;
@@ -216,7 +217,7 @@ LoadOutcome loadCompiledModel(const fs::path& path) {
     return outcome;
   }
   outcome.status = LoadStatus::Ambiguous;
-  outcome.message = path.string() +
+  outcome.message = displayPath(path) +
                     ": cannot tell which compiled file this is (expected a folder, S_T.sim, "
                     "S_T.dat or S_linea.dat)";
   return outcome;

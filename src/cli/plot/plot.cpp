@@ -17,6 +17,7 @@
 #include "driver/driver.h"
 #include "io/file_io.h"
 #include "io/folder_lock.h"
+#include "model/shown_text.h"
 
 namespace sc {
 namespace {
@@ -174,22 +175,22 @@ int runPlot(const PlotOptions& options, std::ostream& out, std::ostream& err) {
   }
   for (const auto& read : {s.recordFile, s.cellFile, s.planFile}) {
     if (!options.output.empty() && !read.empty() && sameFile(options.output, read)) {
-      err << "scenario-compactor: " << options.output.string() << ": is the compiled file "
-          << read.string() << " that the plot is drawn from; choose another -o\n";
+      err << "scenario-compactor: " << displayPath(options.output) << ": is the compiled file "
+          << displayPath(read) << " that the plot is drawn from; choose another -o\n";
       return kExitUsage;
     }
   }
   if (!options.output.empty() && isCompiledNameOf(s, options.output)) {
-    err << "scenario-compactor: " << options.output.string()
+    err << "scenario-compactor: " << displayPath(options.output)
         << ": is a compiled file of the scenario the plot is drawn from; choose another -o\n";
     return kExitUsage;
   }
   Findings findings = examine(s);
   for (const FileProblem& w : findings.warnings) {
-    err << "scenario-compactor: " << w.file.string() << ": warning: " << w.what << "\n";
+    err << "scenario-compactor: " << displayPath(w.file) << ": warning: " << w.what << "\n";
   }
   for (const FileProblem& problem : findings.problems) {
-    err << "scenario-compactor: " << problem.file.string() << ": " << problem.what << "\n";
+    err << "scenario-compactor: " << displayPath(problem.file) << ": " << problem.what << "\n";
   }
   const std::vector<FileProblem>& problems = findings.problems;
   std::string svg = renderScenarioSvg(s);

@@ -8,6 +8,7 @@
 #include "driver/driver.h"
 #include "driver/exit_status.h"
 #include "io/file_io.h"
+#include "model/shown_text.h"
 
 namespace sc {
 
@@ -33,7 +34,7 @@ int inspect(const InspectOptions& options, std::ostream& out, std::ostream& err)
     int64_t last = static_cast<int64_t>(s.cells.size()) - 1;
     if (from < 0 || to < from || to > last) {
       err << "scenario-compactor: cells " << from << "-" << to << " lie outside "
-          << s.cellFile.string() << ", which holds cells 0 to " << last << "\n";
+          << displayPath(s.cellFile) << ", which holds cells 0 to " << last << "\n";
       return kExitUsage;
     }
   }
@@ -50,10 +51,10 @@ int inspect(const InspectOptions& options, std::ostream& out, std::ostream& err)
     printReport(s, m, f, out);
   }
   for (const FileProblem& w : f.warnings) {
-    err << "scenario-compactor: " << w.file.string() << ": warning: " << w.what << "\n";
+    err << "scenario-compactor: " << displayPath(w.file) << ": warning: " << w.what << "\n";
   }
   for (const FileProblem& p : f.problems) {
-    err << "scenario-compactor: " << p.file.string() << ": " << p.what << "\n";
+    err << "scenario-compactor: " << displayPath(p.file) << ": " << p.what << "\n";
   }
   return f.problems.empty() ? 0 : kExitFaultRecorded;
 }

@@ -66,7 +66,8 @@ void printTitle(const CompiledModel& s, std::ostream& out) {
     out << "Compiled scenario " << displayText(utf8FromCodePage(s.records[kRecordScenario].text))
         << ", train " << displayText(utf8FromCodePage(s.records[kRecordService].text)) << "\n";
   } else if (s.hasRecords) {
-    out << "Compiled scenario " << s.recordFile.filename().string() << " (record file cut short)\n";
+    out << "Compiled scenario " << displayPath(s.recordFile.filename())
+        << " (record file cut short)\n";
   } else {
     out << "Compiled " << (s.hasCells ? "cell" : "plan") << " file (read alone)\n";
   }
@@ -76,14 +77,15 @@ void printFiles(const CompiledModel& s, std::ostream& out) {
   heading(out, "Files");
   Table t({"file", "path", "size"}, {false, false, true});
   if (!s.recordFile.empty()) {
-    t.add({"records", s.recordFile.string(), num(static_cast<int64_t>(s.recordBytes)) + " bytes"});
+    t.add({"records", displayPath(s.recordFile),
+           num(static_cast<int64_t>(s.recordBytes)) + " bytes"});
   }
   if (!s.cellFile.empty()) {
-    t.add({"cells", s.cellFile.string(),
+    t.add({"cells", displayPath(s.cellFile),
            s.hasCells ? num(static_cast<int64_t>(s.cellBytes)) + " bytes" : "missing"});
   }
   if (!s.planFile.empty()) {
-    t.add({"plan", s.planFile.string(), num(static_cast<int64_t>(s.planBytes)) + " bytes"});
+    t.add({"plan", displayPath(s.planFile), num(static_cast<int64_t>(s.planBytes)) + " bytes"});
   }
   t.print(out);
   for (const std::string& note : s.notes) out << "  note: " << note << "\n";
@@ -161,7 +163,7 @@ void printChecks(const Findings& f, std::ostream& out) {
 void printResult(const Findings& f, std::ostream& out) {
   out << "\n";
   for (const FileProblem& w : f.warnings) {
-    out << "Warning: " << w.file.filename().string() << ": " << w.what << "\n";
+    out << "Warning: " << displayPath(w.file.filename()) << ": " << w.what << "\n";
   }
   if (f.problems.empty()) {
     out << "Result: the files are whole and consistent\n";
@@ -210,7 +212,7 @@ void printReport(const CompiledModel& s, const ReportModel& m, const Findings& f
 void printCells(const CompiledModel& s, std::pair<int32_t, int32_t> range, std::ostream& out) {
   printTitle(s, out);
   heading(out, "Cells " + num(range.first) + " to " + num(range.second) + " of " +
-                   s.cellFile.filename().string());
+                   displayPath(s.cellFile.filename()));
   std::vector<std::string> header{"cell", "metres"};
   std::vector<bool> right{true, true};
   forEachField(kCellFields, [&](const char* name, auto member) {
