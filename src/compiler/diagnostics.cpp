@@ -76,6 +76,10 @@ void DiagnosticsEngine::warn(Diagnostic d) {
   listed_.push_back(std::move(d));
 }
 
+bool DiagnosticsEngine::listsWarning(const char* warning) const {
+  return options_.disabled.count(warning) == 0 && listedWarnings_ < kListedLimit;
+}
+
 void DiagnosticsEngine::errore(Diagnostic d) {
   d.level = Level::Errore;
   d.warning = nullptr;

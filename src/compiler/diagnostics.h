@@ -74,6 +74,9 @@ class DiagnosticsEngine {
   void fault(Diagnostic d);
   // A warning: dropped at once when silenced, made an error under -Werror.
   void warn(Diagnostic d);
+  // Whether a warning of this name made now would be listed. One that would not is only
+  // counted, so its maker may leave out what costs to compose (a suggestion, say).
+  bool listsWarning(const char* warning) const;
   // The stamp's message (1250, 1251): listed last, never in the error record.
   void errore(Diagnostic d);
 

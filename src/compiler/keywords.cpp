@@ -6,6 +6,7 @@
 #include "model/code_page.h"
 #include "model/packing.h"
 #include "model/rules.h"
+#include "model/shown_text.h"
 
 namespace sc {
 namespace {
@@ -87,6 +88,14 @@ bool isHeader(std::string_view f) {
   return f.size() >= 2 && f.front() == '[' && f.back() == ']';
 }
 
+// A warning beyond the listed ones is only counted: it is made without its text, so that the
+// suggestion and the message are composed for the listed warnings alone.
+bool countedOnly(Build& b, const char* warning, const SourcePlace& place) {
+  if (b.diags.listsWarning(warning)) return false;
+  b.diags.warn({.warning = warning, .place = place});
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> closestKeyword(std::string_view field,
@@ -123,7 +132,8 @@ void RowWatch::field(Build& b, const FieldStream& s, const std::string& field, b
   if (isHeader(lowered)) {
     if (lowered == sections_.back()) afterEnd_ = true;
     if (std::find(sections_.begin(), sections_.end(), lowered) == sections_.end() && !matched) {
-      std::string msg = "unknown section header '" + field + "' in the " + textName_;
+      if (countedOnly(b, warn::UnknownSection, s.place())) return;
+      std::string msg = "unknown section header '" + displayText(field) + "' in the " + textName_;
       std::vector<FixIt> fix;
       if (auto near = closestKeyword(field, sections_)) {
         msg += "; did you mean '" + *near + "'?";
@@ -140,11 +150,12 @@ void RowWatch::field(Build& b, const FieldStream& s, const std::string& field, b
     return;
   }
   if (matched || containsExact(field, "-")) return;
-  std::string msg = "unknown keyword '" + field + "' in the " + textName_;
+  if (countedOnly(b, warn::UnknownKeyword, s.place())) return;
+  std::string msg = "unknown keyword '" + displayText(field) + "' in the " + textName_;
   auto near = closestKeyword(field, keywords_);
   std::vector<FixIt> fix;
   if (near && *near == lowered) {
-    msg = "'" + field + "' is not read in this part of the " + textName_ + ".";
+    msg = "'" + displayText(field) + "' is not read in this part of the " + textName_ + ".";
   } else if (near) {
     msg += "; did you mean '" + *near + "'?";
     fix.push_back({s.place(), *near});
@@ -276,11 +287,11 @@ void watchGrid(Build& b, int32_t p, const std::string& at, const SourcePlace& pl
 
 void watchEncoding(Build& b, const std::string& what, const std::string& text,
                    const SourcePlace& place) {
-  if (!looksUtf8(text)) return;
+  if (!looksUtf8(text) || countedOnly(b, warn::Utf8, place)) return;
   b.diags.warn(
       {.warning = warn::Utf8,
        .place = place,
-       .message = what + " '" + text +
+       .message = what + " '" + displayText(text) +
                   "' holds bytes that form UTF-8; the texts are Windows-1252, so each byte is "
                   "stored as a character of its own",
        .notes = {Note{"give --input-encoding utf-8 to convert the texts to Windows-1252", {}}}});
