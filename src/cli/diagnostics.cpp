@@ -30,7 +30,10 @@ PlacedText place(const SourcePlace& p, const std::vector<SourceText>& texts) {
       out.line = p.line;
       out.column = p.column;
       out.endColumn = std::max(p.endColumn, p.column);
-      out.sourceLine = lineOfText(t.content, p.line);
+      if (!t.lines || !t.lines->indexes(t.content)) t.lines.emplace(t.content);
+      // A quoted row shows at most kQuotedBytes around its column: the rest is not read.
+      out.sourceLine =
+          t.lines->line(p.line, static_cast<size_t>(std::max(p.column, 1)) + kQuotedBytes);
     }
   }
   return out;

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compiler/diagnostics.h"
+#include "compiler/field_stream.h"
 
 namespace sc {
 
@@ -21,6 +23,9 @@ struct SourceText {
   std::string label;
   std::filesystem::path path;
   std::string content;
+  // Where content's lines begin, made when the first row of it is quoted (and made anew
+  // when content is no longer the text it was made of).
+  mutable std::optional<LineIndex> lines{};
 };
 
 // A diagnostic with its places in the author's files (the compiler's names mapped to the

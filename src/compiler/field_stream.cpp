@@ -234,6 +234,51 @@ std::string_view lineOfText(std::string_view text, int32_t number) {
   return text.substr(p, e - p);
 }
 
+namespace {
+
+constexpr size_t kLineMarkBytes = 4096;
+
+// Where the line after the one at `at` begins (past its line end); text.size() at the end.
+size_t nextLineStart(std::string_view text, size_t at) {
+  while (at < text.size() && !isLineEnd(text[at])) ++at;
+  if (at >= text.size()) return text.size();
+  if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+  return at + 1;
+}
+
+}  // namespace
+
+LineIndex::LineIndex(std::string_view text) : text_(text) {
+  marks_.push_back({1, 0});
+  // Every line between two marks begins less than 4 KiB after the first of them.
+  int32_t line = 1;
+  for (size_t p = 0; p < text.size(); ++p) {
+    const char c = text[p];
+    if (!isLineEnd(c)) continue;
+    if (c == '\r' && p + 1 < text.size() && text[p + 1] == '\n') ++p;
+    ++line;
+    if (p + 1 >= marks_.back().offset + kLineMarkBytes) marks_.push_back({line, p + 1});
+  }
+}
+
+std::string_view LineIndex::line(int32_t number, size_t atMost) const {
+  if (number < 1) return {};
+  auto mark = std::upper_bound(marks_.begin(), marks_.end(), number,
+                               [](int32_t n, const Mark& m) { return n < m.line; });
+  --mark;  // the last mark at or before the line
+  size_t p = mark->offset;
+  for (int32_t n = mark->line; n < number; ++n) {
+    if (p >= text_.size()) return {};
+    const size_t next = nextLineStart(text_, p);
+    if (next >= text_.size() && !isLineEnd(text_[next - 1])) return {};  // no line end
+    p = next;
+  }
+  size_t e = p;
+  const size_t limit = atMost >= text_.size() - p ? text_.size() : p + atMost;
+  while (e < limit && !isLineEnd(text_[e])) ++e;
+  return text_.substr(p, e - p);
+}
+
 char lowerCodePage(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);

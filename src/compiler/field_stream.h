@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiler/errors.h"
 #include "compiler/platform_failure.h"
@@ -105,6 +106,28 @@ bool containsExact(std::string_view field, std::string_view needle);
 
 // Line number (from 1) of a text, without its line end; empty beyond the last line.
 std::string_view lineOfText(std::string_view text, int32_t number);
+
+// The lines of a text found from one index: a pass over the text marks where the line after
+// every 4 KiB of it begins, so that finding a line reads at most 4 KiB besides the line
+// itself, however many lines are looked up. The text must outlive the index.
+class LineIndex {
+ public:
+  explicit LineIndex(std::string_view text);
+  // What lineOfText gives, cut after `atMost` bytes (a quoted row needs only its start).
+  std::string_view line(int32_t number, size_t atMost = std::string_view::npos) const;
+  // Whether the index is of this text.
+  bool indexes(std::string_view text) const {
+    return text.data() == text_.data() && text.size() == text_.size();
+  }
+
+ private:
+  struct Mark {
+    int32_t line;
+    size_t offset;  // where the line begins
+  };
+  std::string_view text_;
+  std::vector<Mark> marks_;  // ascending, line 1 at offset 0 first
+};
 
 // Lower-case mapping of the 8-bit code page (Windows-1252).
 char lowerCodePage(char c);
