@@ -1,6 +1,7 @@
 #include "compiler/field_stream.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "model/shown_text.h"
@@ -304,9 +305,24 @@ std::string lowerCodePage(std::string_view s) {
 }
 
 bool containsText(std::string_view field, std::string_view needle) {
-  auto it = std::search(field.begin(), field.end(), needle.begin(), needle.end(),
-                        [](char a, char b) { return lowerCodePage(a) == lowerCodePage(b); });
-  return it != field.end() || needle.empty();
+  // Every keyword test of every row comes here, a row of 65535 bytes included: the mapping is
+  // a table, and a place is compared only when its first letter matches.
+  static const auto lower = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = lowerCodePage(static_cast<char>(c));
+    return table;
+  }();
+  auto low = [](char c) { return lower[static_cast<unsigned char>(c)]; };
+  if (needle.empty()) return true;
+  if (needle.size() > field.size()) return false;
+  const char first = low(needle[0]);
+  for (size_t at = 0; at + needle.size() <= field.size(); ++at) {
+    if (low(field[at]) != first) continue;
+    size_t k = 1;
+    while (k < needle.size() && low(field[at + k]) == low(needle[k])) ++k;
+    if (k == needle.size()) return true;
+  }
+  return false;
 }
 
 bool containsExact(std::string_view field, std::string_view needle) {
