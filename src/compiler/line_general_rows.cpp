@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/keywords.h"
@@ -32,7 +33,21 @@ class GeneralSection {
  public:
   explicit GeneralSection(SourceReader& in) : in_(in), b_(in.b), s_(in.s), field_(in.field) {}
 
+  // The cells of the last length row are made when the section ends, however it ends.
   Next read() {
+    Next next = Next::Continue;
+    try {
+      next = readSection();
+    } catch (...) {
+      makeCells();
+      throw;
+    }
+    makeCells();
+    return next;
+  }
+
+ private:
+  Next readSection() {
     if (findHeader() == Next::Stopped) return Next::Stopped;
     if (readRows() == Next::Stopped) return Next::Stopped;
     try {
@@ -43,7 +58,10 @@ class GeneralSection {
     return Next::Continue;
   }
 
- private:
+  void makeCells() {
+    if (cellsOf_) b_.track.createCells(*std::exchange(cellsOf_, std::nullopt));
+  }
+
   Next findHeader() {
     for (;;) {
       if (s_.atEnd()) return in_.stopReading(err::NoGeneralSection);  // a text with no character
@@ -156,10 +174,11 @@ class GeneralSection {
     b_.origins.clear();
     b_.lengthRow = s_.place();
     b_.records.routeLength() = length;
-    // Every length row creates the cells anew; the plan table, empty until the item rows,
-    // is created once for the last of them (when the items begin), so that a text repeating
-    // the row does not build a table of up to a million rows each time.
-    b_.track.createCells(length);
+    // Every length row creates the cells anew, all zero. No general row writes a cell, so
+    // the cells are made once, for the last of them, when the section ends (read); the plan
+    // table, empty until the item rows, once when the items begin. A text repeating the row
+    // millions of times costs no more than one row.
+    cellsOf_ = length;
     return Next::Continue;
   }
 
@@ -199,6 +218,7 @@ class GeneralSection {
   std::optional<SourcePlace> firstLengthRow_;
   SourcePlace generalPlace_;
   std::vector<bool> seen_ = std::vector<bool>(format::lineFormat().rows.size());
+  std::optional<int32_t> cellsOf_;  // the length of the cells still to be made
 };
 
 }  // namespace
