@@ -124,19 +124,29 @@ std::string decodeRecords(std::string_view bytes, RecordTable& table) {
 
 std::string decodePlan(std::string_view bytes, std::vector<TaggedValue>& x,
                        std::vector<TaggedValue>& y) {
-  std::vector<TaggedValue> all;
-  for (size_t at = 0; at < bytes.size();) {
+  // A first pass checks the tags and counts the entries, so that the halves are made at the
+  // size the file gives them (entries of two bytes would otherwise take eight times their
+  // bytes while a growing list doubles).
+  size_t entries = 0;
+  for (size_t at = 0; at < bytes.size(); ++entries) {
     const EntryRead e = getEntry(bytes.substr(at));
     if (e.status == EntryRead::UnknownTag) {
       return "unknown tag " + std::to_string(e.tag) + " at byte " + std::to_string(at);
     }
     if (e.status == EntryRead::CutShort) return "plan file cut short at byte " + std::to_string(at);
-    all.push_back(e.value);
     at += e.bytes;
   }
-  if (all.size() % 2 != 0) return "plan file holds an odd number of entries";
-  x.assign(all.begin(), all.begin() + static_cast<long>(all.size() / 2));
-  y.assign(all.begin() + static_cast<long>(all.size() / 2), all.end());
+  if (entries % 2 != 0) return "plan file holds an odd number of entries";
+  // Only bytes that decode whole replace the halves.
+  x.resize(entries / 2);
+  y.resize(entries / 2);
+  const char* at = bytes.data();
+  for (auto* half : {&x, &y}) {
+    for (TaggedValue& v : *half) {
+      v = entryAt(at);
+      at += taggedBytes(v.tag);
+    }
+  }
   return {};
 }
 
