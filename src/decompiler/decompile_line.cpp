@@ -196,6 +196,10 @@ std::vector<Row> curveRows(const Context& c) {
     }
     rates[j] = previous = *k;
   }
+  // The rows are counted first: a line may have a curve every metre.
+  size_t runs = 0;
+  for (size_t j = 2; j <= lastRow; ++j) runs += rates[j] != 0 && rates[j] != rates[j - 1];
+  rows.reserve(runs);
   for (size_t j = 2; j <= lastRow; ++j) {
     if (rates[j] == 0) continue;
     const size_t first = j;

@@ -6,49 +6,66 @@
 
 namespace sc::decompiling {
 
+void RowValues::push_back(std::string_view value) {
+  for (size_t n = value.size();; n >>= 7) {
+    bytes_ += static_cast<char>(n < 128 ? n : (n & 127) | 128);
+    if (n < 128) break;
+  }
+  bytes_.append(value);
+  ++count_;
+}
+
+std::string_view RowValues::operator[](size_t index) const {
+  size_t at = 0;
+  for (size_t j = 0;; ++j) {
+    size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(bytes_[at++]);
+      length |= static_cast<size_t>(byte & 127) << shift;
+      if (byte < 128) break;
+    }
+    if (j == index) return std::string_view(bytes_).substr(at, length);
+    at += length;
+  }
+}
+
 Row numbers(std::string keyword, std::initializer_list<int64_t> values, int64_t position) {
   Row r{std::move(keyword), {}, false, position};
   for (int64_t v : values) r.values.push_back(std::to_string(v));
   return r;
 }
 
-void appendSection(std::vector<std::string>& lines, const std::string& header,
-                   const std::vector<Row>& rows) {
-  if (!header.empty()) lines.push_back(header);
+void appendSection(std::string& text, const std::string& header,
+                   const std::vector<const Row*>& rows) {
+  if (!header.empty()) text += header + "\r\n";
   size_t keywordWidth = 0;
   std::vector<size_t> widths;
-  for (const Row& r : rows) {
-    keywordWidth = std::max(keywordWidth, r.keyword.size());
-    if (widths.size() < r.values.size()) widths.resize(r.values.size(), 0);
-    for (size_t j = 0; j < r.values.size(); ++j) {
-      if (r.lastIsText && j + 1 == r.values.size()) continue;
-      widths[j] = std::max(widths[j], r.values[j].size());
+  for (const Row* r : rows) {
+    keywordWidth = std::max(keywordWidth, r->keyword.size());
+    if (widths.size() < r->values.size()) widths.resize(r->values.size(), 0);
+    for (size_t j = 0; j < r->values.size(); ++j) {
+      if (r->lastIsText && j + 1 == r->values.size()) continue;
+      widths[j] = std::max(widths[j], r->values[j].size());
     }
   }
-  for (const Row& r : rows) {
-    std::string line = r.keyword + ",";
-    line.append(keywordWidth - r.keyword.size(), ' ');
-    for (size_t j = 0; j < r.values.size(); ++j) {
-      const std::string& v = r.values[j];
-      const bool text = r.lastIsText && j + 1 == r.values.size();
-      line += ' ';
-      if (!text) line.append(widths[j] - v.size(), ' ');
-      line += v;
-      if (j + 1 < r.values.size()) line += ',';
+  for (const Row* r : rows) {
+    text += r->keyword + ",";
+    text.append(keywordWidth - r->keyword.size(), ' ');
+    for (size_t j = 0; j < r->values.size(); ++j) {
+      const std::string_view v = r->values[j];
+      const bool isText = r->lastIsText && j + 1 == r->values.size();
+      text += ' ';
+      if (!isText) text.append(widths[j] - v.size(), ' ');
+      text += v;
+      if (j + 1 < r->values.size()) text += ',';
     }
-    lines.push_back(line);
+    text += "\r\n";
   }
 }
 
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-
-void sortByPosition(std::vector<Row>& rows) {
+void sortByPosition(std::vector<const Row*>& rows) {
   std::stable_sort(rows.begin(), rows.end(),
-                   [](const Row& a, const Row& b) { return a.position < b.position; });
+                   [](const Row* a, const Row* b) { return a->position < b->position; });
 }
 
 std::string textProblem(const std::string& text) {

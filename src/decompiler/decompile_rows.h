@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler/line_format.h"
@@ -13,10 +14,28 @@
 
 namespace sc::decompiling {
 
+// The values of a row in one text, each its length (7 bits a byte, the last byte below 128)
+// and then its bytes: a line with a curve every metre is a million rows, and a row of short
+// values then takes no memory besides its own.
+class RowValues {
+ public:
+  RowValues() = default;
+  RowValues(std::initializer_list<std::string_view> values) {
+    for (std::string_view v : values) push_back(v);
+  }
+  void push_back(std::string_view value);
+  size_t size() const { return count_; }
+  std::string_view operator[](size_t index) const;
+
+ private:
+  std::string bytes_;
+  uint32_t count_ = 0;
+};
+
 // One row: its keyword and its values, the last of them a text when lastIsText.
 struct Row {
   std::string keyword;
-  std::vector<std::string> values;
+  RowValues values;
   bool lastIsText = false;
   int64_t position = 0;  // the row's position in metres, for ordering
 };
@@ -31,14 +50,12 @@ inline const char* keywordOf(format::TrainRow kind) {
   return format::trainFormat().row(kind).keyword();
 }
 
-// The lines of a section: its header, then its rows with the columns aligned (numbers to the
-// right, a text left as it is), no blank before a comma.
-void appendSection(std::vector<std::string>& lines, const std::string& header,
-                   const std::vector<Row>& rows);
-// Lines joined with CR LF after each.
-std::string joinLines(const std::vector<std::string>& lines);
+// The lines of a section, each ended by CR LF: its header, then its rows with the columns
+// aligned (numbers to the right, a text left as it is), no blank before a comma.
+void appendSection(std::string& text, const std::string& header,
+                   const std::vector<const Row*>& rows);
 // Rows in ascending positions; rows at one position keep their order.
-void sortByPosition(std::vector<Row>& rows);
+void sortByPosition(std::vector<const Row*>& rows);
 
 // A text laid out by its format: every section in its order, its header and then the rows of
 // its kinds in the table's order (a section of several kinds, as signals with reduction points,
@@ -46,22 +63,22 @@ void sortByPosition(std::vector<Row>& rows);
 template <class Kind, class Section>
 std::string layOut(const format::TextFormat<Kind, Section>& text,
                    const std::map<Kind, std::vector<Row>>& rows) {
-  std::vector<std::string> lines;
+  std::string out;
   for (const format::SectionFormat<Section>& section : text.sections) {
-    std::vector<Row> sectionRows;
+    std::vector<const Row*> sectionRows;
     size_t kinds = 0;
     for (const auto& row : text.rows) {
       if (row.section != section.section) continue;
       ++kinds;
       if (auto it = rows.find(row.kind); it != rows.end()) {
-        sectionRows.insert(sectionRows.end(), it->second.begin(), it->second.end());
+        for (const Row& r : it->second) sectionRows.push_back(&r);
       }
     }
     if (kinds > 1) sortByPosition(sectionRows);
-    appendSection(lines, section.header, sectionRows);
+    appendSection(out, section.header, sectionRows);
   }
-  lines.push_back("");
-  return joinLines(lines);
+  out += "\r\n";
+  return out;
 }
 // What every part of the decompiler shares: the model read, and where it says what it cannot
 // give back.
