@@ -350,6 +350,25 @@ TEST_F(Check, LongRowsAreQuotedInPart) {
   EXPECT_LT(r.err.size(), 2000u);
 }
 
+// A keyword or a section header holding terminal sequences (ESC, OSC) is shown escaped in its
+// warning, as the quoted row is: nothing of them reaches the terminal raw.
+TEST_F(Check, ControlBytesOfKeywordsAndHeadersAreEscaped) {
+  edit(train, "[segnali]", "[\x1b]0;owned\x07segnali]");
+  edit(train, "stazione,  166250", "\x1b[2J\x9bstazone,  166250");
+  for (const char* options : {"", " --werror"}) {
+    Outcome r = command("check", options);
+    EXPECT_NE(r.err.find("unknown section header '[\\x1b]0;owned\\x07segnali]'"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("unknown keyword '\\x1b[2J\\x9bstazone'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << options;
+    EXPECT_EQ(r.err.find('\x07'), std::string::npos) << options;
+    EXPECT_EQ(r.err.find('\x9b'), std::string::npos) << options;
+  }
+  // JSON keeps the message as the terminal shows it.
+  nlohmann::json j = nlohmann::json::parse(command("check", "--json").out);
+  EXPECT_NE(j.dump().find("\\\\x1b[2J"), std::string::npos) << j.dump(2);
+}
+
 TEST_F(Check, NotesNameTheOccupantsRow) {
   edit(train, FIRST_SIGNAL, FIRST_SIGNAL "\r\n" FIRST_SIGNAL);
   Outcome r = command("check", "-Wno-non-ascending");
