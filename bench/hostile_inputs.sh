@@ -2,7 +2,7 @@
 # Inputs within the limits that are built to cost the most: each case runs as a whole process
 # under /usr/bin/time and must end within 5 s and 256 MiB. Run by hand, in a Release build:
 #
-#   bench/hostile_inputs.sh [PROGRAM]        (default: build-release/scenario-compactor)
+#   bench/hostile_inputs.sh [PROGRAM]        (default: build/scenario-compactor, as `make` builds it)
 #
 # The inputs are generated into a scratch folder (about 300 MB), removed at the end unless
 # HOSTILE_KEEP=1 is set. The table gives each case's exit status, its wall time, its processor
@@ -12,7 +12,7 @@
 # The script fails when a case misses a goal.
 set -eu  # no pipefail: the generators end `yes` through a closed pipe
 
-PROGRAM=$(realpath "${1:-build-release/scenario-compactor}")
+PROGRAM=$(realpath "${1:-build/scenario-compactor}")
 MAX_SECONDS=5
 MAX_KIB=$((256 * 1024))
 TIME=/usr/bin/time

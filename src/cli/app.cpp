@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "cli/check_command.h"
 #include "cli/compile_command.h"
@@ -19,6 +20,7 @@
 #include "compiler/errors.h"
 #include "driver/driver.h"
 #include "driver/platform.h"
+#include "model/shown_text.h"
 
 namespace sc {
 namespace {
@@ -212,7 +214,11 @@ int runApp(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    int code = app.exit(e);
+    // The parser's message may quote an argument: it is shown escaped, as every input is.
+    std::ostringstream out, err;
+    int code = app.exit(e, out, err);
+    std::cout << out.str();
+    std::cerr << displayLines(err.str());
     if (code == 0) return 0;
     // --json promises its object for this outcome too.
     if (std::any_of(argv + 1, argv + argc,

@@ -364,6 +364,10 @@ TEST_F(Check, ControlBytesOfKeywordsAndHeadersAreEscaped) {
     EXPECT_EQ(r.err.find('\x07'), std::string::npos) << options;
     EXPECT_EQ(r.err.find('\x9b'), std::string::npos) << options;
   }
+  // So is an argument that the parser's message quotes.
+  Outcome parsed = command("check", "'--\x1b]0;owned\x07'");
+  EXPECT_EQ(parsed.status, 64);
+  EXPECT_NE(parsed.err.find("--\\x1b]0;owned\\x07"), std::string::npos) << parsed.err;
   // JSON keeps the message as the terminal shows it.
   nlohmann::json j = nlohmann::json::parse(command("check", "--json").out);
   EXPECT_NE(j.dump().find("\\\\x1b[2J"), std::string::npos) << j.dump(2);
