@@ -14,6 +14,7 @@
 #include "driver/exit_status.h"
 #include "model/packing.h"
 #include "model/rules.h"
+#include "model/shown_text.h"
 #include "sources/writers.h"
 
 namespace sc {
@@ -454,7 +455,7 @@ int runExplain(const std::vector<std::string>& topic, bool all, std::ostream& ou
       err << "scenario-compactor: explain takes an error number, a row's keyword or a warning's "
              "name";
       if (!words.empty()) {
-        err << "; \"" << words << "\" is none of them";
+        err << "; \"" << displayText(words) << "\" is none of them";
         std::vector<const char*> keywords;
         for (const format::RowInfo& r : format::allRows()) keywords.push_back(r.keyword);
         if (auto near = closestKeyword(words, keywords)) err << "; did you mean '" << *near << "'?";

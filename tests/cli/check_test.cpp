@@ -368,6 +368,9 @@ TEST_F(Check, ControlBytesOfKeywordsAndHeadersAreEscaped) {
   Outcome parsed = command("check", "'--\x1b]0;owned\x07'");
   EXPECT_EQ(parsed.status, 64);
   EXPECT_NE(parsed.err.find("--\\x1b]0;owned\\x07"), std::string::npos) << parsed.err;
+  Outcome explained = run("explain '\x1b]0;owned\x07'", dir.path());
+  EXPECT_EQ(explained.status, 64);
+  EXPECT_NE(explained.err.find("\\x1b]0;owned\\x07"), std::string::npos) << explained.err;
   // JSON keeps the message as the terminal shows it.
   nlohmann::json j = nlohmann::json::parse(command("check", "--json").out);
   EXPECT_NE(j.dump().find("\\\\x1b[2J"), std::string::npos) << j.dump(2);
