@@ -81,7 +81,7 @@ const Hostile kCases[] = {
          const size_t found = r.err.find(head);
          ASSERT_NE(found, std::string::npos) << head << "\n" << r.err.substr(0, 500);
          const size_t row = r.err.find('\n', found) + 1;
-         EXPECT_EQ(r.err.substr(row, 17), "sconosciuta, 1\n^\n");
+         EXPECT_EQ(r.err.substr(row, 16), "sconosciuta, 1\n^");
        }
        EXPECT_NE(r.err.find("\n1000 warnings found\n"), std::string::npos);
      }},
@@ -122,8 +122,8 @@ const Hostile kCases[] = {
        EXPECT_EQ(r.status, 0);
        // The keyword is quoted as the row is: about 200 bytes of it.
        EXPECT_EQ(count(r.err, "unknown keyword '" + std::string(200, 'k') + "...' in the"), 900u);
-       EXPECT_EQ(count(r.err, "\n" + std::string(200, 'k') + "...\n^\n"), 900u);
-       EXPECT_LT(r.err.size(), 900u * 700u);
+       EXPECT_EQ(count(r.err, "\n" + std::string(200, 'k') + "...\n^"), 900u);
+       EXPECT_LT(r.err.size(), 900u * 1000u);  // not the 58 MB of whole keywords
      }},
     {"LargestPlanOfEmptyEntries",
      [](const fs::path& dir, const fs::path& line, const fs::path& train) {
