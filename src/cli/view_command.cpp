@@ -12,6 +12,7 @@
 #include "io/folder_lock.h"
 #include "model/code_page.h"
 #include "model/scenario_files.h"
+#include "model/shown_text.h"
 
 namespace sc {
 namespace {
@@ -24,7 +25,7 @@ std::string outputProblem(const std::filesystem::path& output, const CompiledMod
   inputs.insert(inputs.end(), texts.begin(), texts.end());
   for (const auto& read : inputs) {
     if (!read.empty() && sameFile(output, read)) {
-      return "is " + read.string() + ", which the page is made from; choose another -o";
+      return "is " + displayPath(read) + ", which the page is made from; choose another -o";
     }
   }
   if (m.hasRecords && m.recordsWhole) {
@@ -92,16 +93,16 @@ int runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
     return kExitFileSystem;
   }
   if (std::string why = outputProblem(options.output, m, options.texts); !why.empty()) {
-    err << "scenario-compactor: " << options.output.string() << ": " << why << "\n";
+    err << "scenario-compactor: " << displayPath(options.output) << ": " << why << "\n";
     return kExitUsage;
   }
   Findings findings = examine(m);
   for (const FileProblem& w : findings.warnings) {
-    err << "scenario-compactor: " << w.file.string() << ": warning: " << w.what << "\n";
+    err << "scenario-compactor: " << displayPath(w.file) << ": warning: " << w.what << "\n";
   }
   if (!findings.problems.empty()) {
     for (const FileProblem& problem : findings.problems) {
-      err << "scenario-compactor: " << problem.file.string() << ": " << problem.what << "\n";
+      err << "scenario-compactor: " << displayPath(problem.file) << ": " << problem.what << "\n";
     }
     err << "scenario-compactor: no page is written of files that fail these checks\n";
     return kExitFaultRecorded;
