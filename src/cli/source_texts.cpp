@@ -158,7 +158,7 @@ int convertSourceTexts(const CompileOptions& options, std::vector<SourceText>& t
   const std::string& e = options.inputEncoding;
   if (e.empty() || e == "windows-1252" || e == "cp1252") return kExitClean;
   if (e != "utf-8" && e != "utf8") {
-    err << "scenario-compactor: unknown input encoding '" << e
+    err << "scenario-compactor: unknown input encoding '" << displayText(e)
         << "' (utf-8 converts the texts; windows-1252 reads them as they are)\n";
     return kExitUsage;
   }
