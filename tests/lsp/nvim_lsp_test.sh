@@ -11,12 +11,9 @@ trap 'rm -rf "$work"' EXIT
 "$exe" export "$work/t" >/dev/null
 # The first signal row twice: the second lands on an occupied cell.
 first='segnale,    113050,   2, 4, 0,  0, 0,    0,  0,0,0, 0'
-python3 - "$work/t/Torvel_Dolvera_565-.txt" "$first" <<'PY'
-import sys
-p, row = sys.argv[1], sys.argv[2].encode()
-t = open(p, 'rb').read()
-open(p, 'wb').write(t.replace(row + b'\r\n', row + b'\r\n' + row + b'\r\n', 1))
-PY
+awk -v row="$first" '{ print } $0 == row "\r" && !twice { print; twice = 1 }' \
+  "$work/t/Torvel_Dolvera_565-.txt" >"$work/twice.txt"
+mv "$work/twice.txt" "$work/t/Torvel_Dolvera_565-.txt"
 row=$(grep -n -F "$first" "$work/t/Torvel_Dolvera_565-.txt" | sed -n 2p | cut -d: -f1)
 mkdir -p "$work/t/formatted"
 cp "$work/t/Torvel_Dolvera_linea.txt" "$work/t/formatted/"
