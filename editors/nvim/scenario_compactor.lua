@@ -38,7 +38,13 @@ function M.show_hints(buf, line)
     textDocument = vim.lsp.util.make_text_document_params(buf),
     range = { start = { line = line, character = 0 }, ['end'] = { line = line, character = 10000 } },
   }
-  vim.lsp.buf_request(buf, 'textDocument/inlayHint', params, function(err, result)
+  -- Neovim 0.7 knows no inlay hints: the request goes to the client itself.
+  local client = clients[vim.fn.fnamemodify(vim.api.nvim_buf_get_name(buf), ':p:h')]
+  client = client and vim.lsp.get_client_by_id(client)
+  if not client then
+    return
+  end
+  client.request('textDocument/inlayHint', params, function(err, result)
     if err or not result or #result == 0 or not vim.api.nvim_buf_is_valid(buf) then
       return
     end
@@ -54,7 +60,7 @@ function M.show_hints(buf, line)
       virt_text = { { '  ' .. table.concat(parts, '  '), 'Comment' } },
       virt_text_pos = 'eol',
     })
-  end)
+  end, buf)
 end
 
 function M.setup(opts)
@@ -81,7 +87,7 @@ function M.setup(opts)
   })
   vim.api.nvim_create_user_command('ScenarioHints', function()
     hints_on = not hints_on
-    M.show_hints(0, vim.api.nvim_win_get_cursor(0)[1] - 1)
+    M.show_hints(vim.api.nvim_get_current_buf(), vim.api.nvim_win_get_cursor(0)[1] - 1)
   end, {})
 end
 
