@@ -57,6 +57,7 @@ $(VSCODE)/node_modules/.package-lock.json: $(VSCODE)/package-lock.json
 
 vsix: $(VSCODE)/node_modules/.package-lock.json
 	@mkdir -p $(BUILD)
+	@if [ -f docs/FORMAT.md ]; then cp docs/FORMAT.md $(VSCODE)/FORMAT.md; fi
 	cd $(VSCODE) && npx vsce package --allow-missing-repository --skip-license \
 	  -o $(abspath $(BUILD))/scenario-compactor.vsix
 

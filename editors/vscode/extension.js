@@ -2,6 +2,8 @@
 // the line and train texts of a scenario.
 'use strict';
 const vscode = require('vscode');
+const fs = require('fs');
+const path = require('path');
 const { LanguageClient, TransportKind } = require('vscode-languageclient/node');
 
 let client;
@@ -15,7 +17,12 @@ function program() {
 
 async function activate(context) {
   const server = { command: program(), args: ['lsp'], transport: TransportKind.stdio };
+  // The reference of the formats packed with the extension: the diagnostics link to it.
+  const reference = path.join(context.extensionPath, 'FORMAT.md');
   client = new LanguageClient('scenarioCompactor', 'scenario-compactor', server, {
+    initializationOptions: fs.existsSync(reference)
+      ? { formatReference: vscode.Uri.file(reference).toString() }
+      : {},
     documentSelector: [
       { scheme: 'file', language: 'scenario-line' },
       { scheme: 'file', language: 'scenario-train' },

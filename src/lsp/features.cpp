@@ -44,10 +44,14 @@ Range fieldRange(int32_t line, const Field& f) {
   return {{line, f.begin}, {line, f.end}};
 }
 
-// The range of a diagnostic's place: the field that begins there.
+// The range of a diagnostic's place: its columns, or the field that begins there when the
+// place is a point.
 Range placeRange(const PairText& t, const SourcePlace& place) {
   if (place.line <= 0) return {};
   const int32_t line = place.line - 1;
+  if (place.endColumn > place.column) {
+    return {{line, place.column - 1}, {line, place.endColumn - 1}};
+  }
   return fieldRange(line, fieldAt(lineAt(t, line), place.column));
 }
 
@@ -152,7 +156,8 @@ Range rangeOf(const json& j) {
   return {positionOf(j.at("start")), positionOf(j.at("end"))};
 }
 
-json diagnosticsOf(const Analysis& a, TextKind kind, const UriOf& uriOf) {
+json diagnosticsOf(const Analysis& a, TextKind kind, const UriOf& uriOf,
+                   const std::string& reference) {
   const PairText& t = a.text(kind);
   json out = json::array();
   auto plain = [&](int severity, const std::string& code, const std::string& message, Range r) {
@@ -182,7 +187,11 @@ json diagnosticsOf(const Analysis& a, TextKind kind, const UriOf& uriOf) {
               {"code", v.code},
               {"source", "scenario-compactor"},
               {"message", v.message}};
-    if (!v.link.empty()) j["codeDescription"] = {{"href", v.link}};
+    // The reference's entry of the row the diagnostic stands on.
+    if (const TextRow* row = at ? rowAt(t, d.place.line - 1) : nullptr;
+        !reference.empty() && row != nullptr && row->kind) {
+      j["codeDescription"] = {{"href", reference + "#" + viewOf(kind).rows[*row->kind].anchor}};
+    }
     json related = json::array();
     for (const Note& n : d.notes) {
       const PairText* nt = a.textOf(n.place.file);
@@ -217,6 +226,8 @@ json hover(const Analysis& a, TextKind kind, Position at) {
   Range r;
   if (!v || at.character < row->keyword.end) {
     s = "**" + std::string(k.keyword) + "**: `" + signatureOf(k, nullptr) + "`";
+    if (*k.what) s += "\n\n" + toUtf8(k.what);
+    if (*k.lands) s += "\n\nlands on " + toUtf8(k.lands);
     if (row->section) s += "\n\nsection " + std::string(view.headers[k.section]);
     r = fieldRange(row->line, row->keyword);
   } else {
@@ -225,11 +236,11 @@ json hover(const Analysis& a, TextKind kind, Position at) {
     r = fieldRange(row->line, f);
     s = "**" + std::string(vf.name) + "**, value " + std::to_string(*v + 1) + " of " +
         std::to_string(k.values.size()) + " of `" + k.keyword + "`";
-    for (const std::string& fact : valueFacts(vf)) s += "\n\n" + fact;
+    for (const std::string& fact : valueFacts(vf)) s += "\n\n" + toUtf8(fact);
     s += "\n\nread as `" + f.text + "`";
     if (a.build && a.build->track.hasCells()) {
       const auto p = number(f.text);
-      if (p && isPosition(vf)) s += "\n\nat " + inForce(*a.build, *p);
+      if (p && positionValue(k) == v) s += "\n\nat " + inForce(*a.build, *p);
       if (*v == 0) {
         for (int64_t c : cellsOfRow(a, t, row->line)) {
           s += "\n\nthis row's item: " + describeCell(*a.build, c);
@@ -274,7 +285,9 @@ json signatureHelp(const Analysis& a, TextKind kind, Position at) {
   for (size_t i = 0; i < offsets.size(); ++i) {
     json p = {{"label", {offsets[i].first, offsets[i].second}}};
     std::string doc;
-    for (const std::string& fact : valueFacts(k.values[i])) doc += (doc.empty() ? "" : "; ") + fact;
+    for (const std::string& fact : valueFacts(k.values[i])) {
+      doc += (doc.empty() ? "" : "; ") + toUtf8(fact);
+    }
     if (!doc.empty()) p["documentation"] = doc;
     params.push_back(p);
   }
@@ -324,7 +337,7 @@ json completion(const Analysis& a, TextKind kind, Position at) {
   const size_t v = std::min(activeValue(*row, at.character), k.values.size() - 1);
   // Coded values with their meanings, where the table gives them.
   for (const CodedValue& c : codedValues(k.values[v])) {
-    items.push_back({{"label", c.code}, {"kind", kCompletionValue}, {"detail", c.meaning}});
+    items.push_back({{"label", c.code}, {"kind", kCompletionValue}, {"detail", toUtf8(c.meaning)}});
   }
   // A text value: the texts the same value holds in the other rows of its kind (the names of
   // the scenario's stations in a station row).
@@ -411,11 +424,9 @@ json definition(const Analysis& a, TextKind kind, Position at, const UriOf& uriO
   const TextView& view = viewOf(kind);
   auto positionCell = [](const TextView& v, const TextRow& r) -> std::optional<int64_t> {
     const RowKind& k = v.rows[*r.kind];
-    for (size_t i = 0; i < r.values.size(); ++i) {
-      if (!isPosition(k.values[i])) continue;
-      if (auto p = number(r.values[i].text)) return pointCell(static_cast<double>(*p));
-      return std::nullopt;
-    }
+    const std::optional<size_t> i = positionValue(k);
+    if (!i || *i >= r.values.size()) return std::nullopt;
+    if (auto p = number(r.values[*i].text)) return cellOfRule(k.cell, *p);
     return std::nullopt;
   };
   if (cells.empty()) {
@@ -444,15 +455,17 @@ json codeActions(const Analysis& a, TextKind kind, Range range, const UriOf& uri
         d.place.line - 1 > range.end.line) {
       continue;
     }
-    json diag = diagnosticsOf(a, kind, uriOf);
     auto edit = [&](const std::string& title, const Range& r, const std::string& text) {
       json action = {{"title", title},
                      {"kind", "quickfix"},
                      {"edit", {{"changes", {{uri, {{{"range", toJson(r)}, {"newText", text}}}}}}}}};
       out.push_back(action);
     };
-    for (const FixIt& f : fixItsOf(d)) {
-      edit(f.title, placeRange(t, f.place), f.text);
+    for (const QuickFix& f : quickFixesOf(d)) {
+      const int32_t line = f.range.line - 1;
+      edit(f.title,
+           {{line, f.range.column - 1}, {line, std::max(f.range.endColumn, f.range.column) - 1}},
+           toUtf8(f.text));
     }
     // An item on an occupied cell: the nearest free cells before and after it.
     const ErrorInfo* info = isFault(d) ? errorInfo(d.number) : nullptr;
@@ -460,11 +473,8 @@ json codeActions(const Analysis& a, TextKind kind, Range range, const UriOf& uri
     const TextRow* row = rowAt(t, d.place.line - 1);
     if (row == nullptr || !row->kind) continue;
     const RowKind& k = viewOf(kind).rows[*row->kind];
-    std::optional<size_t> posValue;
-    for (size_t i = 0; i < row->values.size() && !posValue; ++i) {
-      if (isPosition(k.values[i])) posValue = i;
-    }
-    if (!posValue) continue;
+    const std::optional<size_t> posValue = positionValue(k);
+    if (!posValue || *posValue >= row->values.size()) continue;
     const auto& cells = a.build->track.trackCells;
     for (int step : {-1, 1}) {
       for (int64_t c = *d.cell + step; c >= 1 && c < static_cast<int64_t>(cells.size());

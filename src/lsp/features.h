@@ -15,8 +15,10 @@ namespace sc::lsp {
 // The URI of each text of the pair.
 using UriOf = std::function<std::string(TextKind)>;
 
-// The diagnostics of one text of the pair (Diagnostic[]).
-nlohmann::json diagnosticsOf(const Analysis& a, TextKind kind, const UriOf& uriOf);
+// The diagnostics of one text of the pair (Diagnostic[]), each linked to the entry of its row
+// in the reference when its URI is given.
+nlohmann::json diagnosticsOf(const Analysis& a, TextKind kind, const UriOf& uriOf,
+                             const std::string& reference);
 
 nlohmann::json hover(const Analysis& a, TextKind kind, Position at);
 nlohmann::json inlayHints(const Analysis& a, TextKind kind, Range range);

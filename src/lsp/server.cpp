@@ -185,7 +185,7 @@ void Server::publish(const Analysis& a) {
   for (TextKind k : {TextKind::Line, TextKind::Train}) {
     const PairText& t = a.text(k);
     if (t.path.empty()) continue;
-    json params = {{"uri", uriFor(k)}, {"diagnostics", diagnosticsOf(a, k, uriFor)}};
+    json params = {{"uri", uriFor(k)}, {"diagnostics", diagnosticsOf(a, k, uriFor, reference_)}};
     if (const Document* d = openAt(t.path)) params["version"] = d->version;
     notify("textDocument/publishDiagnostics", params);
     published_.insert(t.path);
@@ -243,6 +243,11 @@ json Server::dispatch(const std::string& method, const json& params) {
   TextKind kind = TextKind::Line;
   if (method == "initialize") {
     initialized_ = true;
+    // Where the client keeps the reference of the formats (docs/FORMAT.md), for the links of
+    // the diagnostics.
+    if (params.contains("initializationOptions") && params["initializationOptions"].is_object()) {
+      reference_ = params["initializationOptions"].value("formatReference", "");
+    }
     return {{"capabilities", serverCapabilities()},
             {"serverInfo", {{"name", "scenario-compactor"}}}};
   }

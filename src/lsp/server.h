@@ -74,6 +74,7 @@ class Server {
   bool shutdown_ = false;
   bool exited_ = false;
   bool writeFailed_ = false;
+  std::string reference_;  // the URI of the format reference, when the client gave one
   std::map<std::filesystem::path, Document> documents_;
   std::set<std::filesystem::path> dirty_;
   // The latest analysis of each text, shared by the two texts of a pair.

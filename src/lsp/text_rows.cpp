@@ -15,7 +15,8 @@ template <class Kind, class Section>
 TextView viewOf(TextKind kind, const format::TextFormat<Kind, Section>& f) {
   TextView v{kind, f.name, f.headers, {}, {}, {}, {}};
   for (const auto& r : f.rows) {
-    v.rows.push_back({r.keyword(), r.spellings, r.values, static_cast<size_t>(r.section)});
+    v.rows.push_back({r.keyword(), r.spellings, r.values, static_cast<size_t>(r.section), r.cell,
+                      r.anchor, r.what, r.lands});
     v.general.push_back(kind == TextKind::Line && r.section == Section{});
     v.onlyWithPlan.push_back(r.onlyWithPlan);
   }

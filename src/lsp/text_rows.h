@@ -22,7 +22,11 @@ struct RowKind {
   const char* keyword;
   std::span<const char* const> spellings;
   std::span<const format::ValueFormat> values;
-  size_t section;  // index into the text's sections
+  size_t section;      // index into the text's sections
+  CellRule cell;       // how its main cell follows from its position
+  const char* anchor;  // its entry in the reference
+  const char* what;    // what the row is, in a phrase
+  const char* lands;   // the cells or records it lands on
 };
 
 // The format table of a text in one shape for both texts.

@@ -93,14 +93,27 @@ TEST_F(LspTest, OccupiedCellHasItsRangeCodeAndTheRowOfItsNote) {
   EXPECT_EQ(def["result"][0]["range"]["start"]["line"], first);
 }
 
-TEST_F(LspTest, MisspelledKeywordIsAWarningWithItsName) {
+TEST_F(LspTest, MisspelledKeywordIsAWarningWhoseFixItIsAQuickFix) {
   const std::string text =
       replaced(builtInTrain(), kFirstSignal, "segnalle" + kFirstSignal.substr(7));
-  json w = withCode(openTrain(text), "-Wunknown-keyword");
+  json w = withCode(openTrain(text), "W-unknown-keyword");
   ASSERT_EQ(w.size(), 1u);
+  const int row = lineOf(text, "segnalle");
   EXPECT_EQ(w[0]["severity"], 2);
-  EXPECT_EQ(w[0]["range"]["start"]["line"], lineOf(text, "segnalle"));
-  EXPECT_EQ(w[0]["range"]["end"]["character"], 8);
+  EXPECT_EQ(w[0]["range"], json({{"start", {{"line", row}, {"character", 0}}},
+                                 {"end", {{"line", row}, {"character", 8}}}}));
+  json actions = client.call(5, "textDocument/codeAction",
+                             {{"textDocument", doc(kTrainName)},
+                              {"range", w[0]["range"]},
+                              {"context", {{"diagnostics", w}}}})["result"];
+  ASSERT_EQ(actions.size(), 1u) << actions;
+  EXPECT_EQ(actions[0]["title"], "Replace with 'segnale'");
+  const json edit = actions[0]["edit"]["changes"][uri(kTrainName)][0];
+  EXPECT_EQ(edit["range"], w[0]["range"]);
+  client.notify("textDocument/didChange",
+                {{"textDocument", {{"uri", uri(kTrainName)}, {"version", 2}}},
+                 {"contentChanges", {{{"range", edit["range"]}, {"text", edit["newText"]}}}}});
+  EXPECT_EQ(client.diagnostics(uri(kTrainName))["diagnostics"], json::array());
 }
 
 TEST_F(LspTest, FaultsAfterTheFirstAreMarkedAsTheCommandLineMarksThem) {
@@ -144,7 +157,7 @@ TEST_F(LspTest, ColumnsAreUtf16UnitsAndACharacterOutsideTheCodePageIsAFault) {
   EXPECT_EQ(cp[0]["range"]["start"], json({{"line", row}, {"character", col + 7}}));
   EXPECT_EQ(cp[0]["range"]["end"]["character"], col + 9);
   EXPECT_EQ(cp[1]["range"]["start"]["character"], col + 10);
-  EXPECT_EQ(withCode(d, "-Wunknown-keyword").size(), 1u);
+  EXPECT_EQ(withCode(d, "W-unknown-keyword").size(), 1u);
 }
 
 TEST_F(LspTest, IncrementalAndFullChangesAreCompiledAndStaleOnesSkipped) {
@@ -428,8 +441,8 @@ TEST(LspRobust, AClientThatVanishesEndsTheServerWithoutASignal) {
   LspClient client;
   client.initialize();
   client.closeOutput();
+  // Its diagnostics cannot be written: the server ends, its input still open.
   client.open(lsp::uriOfPath(dir / kTrainName), builtInTrain());
-  client.request(2, "shutdown", nullptr);
   EXPECT_EQ(client.exitStatus(), 1);
 }
 
