@@ -45,6 +45,7 @@ test: deps browser-deps build vscode-deps
 BENCH_PAIRS ?= 31
 bench: build
 	$(BUILD)/bench/sc_bench_table $(BENCH_PAIRS)
+	$(BUILD)/bench/sc_lsp_latency
 
 # The VS Code extension's packages, as its package-lock.json pins them (where npm is installed;
 # the grammar test is skipped without them), and the extension packed as a .vsix.
