@@ -7,6 +7,7 @@
 #include <set>
 
 #include "compiler/compiler.h"
+#include "compiler/formats.h"
 #include "decompiler/decompile_rows.h"
 #include "lsp/row_facts.h"
 #include "model/packing.h"
@@ -187,10 +188,11 @@ json diagnosticsOf(const Analysis& a, TextKind kind, const UriOf& uriOf,
               {"code", v.code},
               {"source", "scenario-compactor"},
               {"message", v.message}};
-    // The reference's entry of the row the diagnostic stands on.
-    if (const TextRow* row = at ? rowAt(t, d.place.line - 1) : nullptr;
-        !reference.empty() && row != nullptr && row->kind) {
-      j["codeDescription"] = {{"href", reference + "#" + viewOf(kind).rows[*row->kind].anchor}};
+    // The reference's entry of the fault or warning.
+    if (!reference.empty() && (d.warning != nullptr || isFault(d))) {
+      const std::string anchor =
+          d.warning != nullptr ? format::warningAnchor(d.warning) : format::errorAnchor(d.number);
+      j["codeDescription"] = {{"href", reference + "#" + anchor}};
     }
     json related = json::array();
     for (const Note& n : d.notes) {

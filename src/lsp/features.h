@@ -15,8 +15,8 @@ namespace sc::lsp {
 // The URI of each text of the pair.
 using UriOf = std::function<std::string(TextKind)>;
 
-// The diagnostics of one text of the pair (Diagnostic[]), each linked to the entry of its row
-// in the reference when its URI is given.
+// The diagnostics of one text of the pair (Diagnostic[]), each linked to its entry in the
+// format reference (docs/FORMAT.md) when the reference's URI is given.
 nlohmann::json diagnosticsOf(const Analysis& a, TextKind kind, const UriOf& uriOf,
                              const std::string& reference);
 

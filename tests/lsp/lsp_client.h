@@ -119,7 +119,10 @@ class LspClient {
   }
 
   void initialize() {
-    call(1, "initialize", {{"capabilities", json::object()}, {"processId", nullptr}});
+    call(1, "initialize",
+         {{"capabilities", json::object()},
+          {"processId", nullptr},
+          {"initializationOptions", {{"formatReference", "file:///doc/FORMAT.md"}}}});
     notify("initialized", json::object());
   }
   void open(const std::string& uri, const std::string& text, int version = 1) {

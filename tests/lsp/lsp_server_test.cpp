@@ -82,6 +82,7 @@ TEST_F(LspTest, OccupiedCellHasItsRangeCodeAndTheRowOfItsNote) {
   EXPECT_EQ(e16[0]["range"], json({{"start", {{"line", first + 1}, {"character", 0}}},
                                    {"end", {{"line", first + 1}, {"character", 7}}}}));
   EXPECT_NE(e16[0]["message"].get<std::string>().find("cell 2262"), std::string::npos);
+  EXPECT_EQ(e16[0]["codeDescription"]["href"], "file:///doc/FORMAT.md#error-16");
   ASSERT_EQ(e16[0]["relatedInformation"].size(), 1u);
   const json& note = e16[0]["relatedInformation"][0]["location"];
   EXPECT_EQ(note["uri"], uri(kTrainName));
