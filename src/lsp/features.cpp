@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 
 #include "compiler/compiler.h"
@@ -150,8 +151,22 @@ json toJson(const Position& p) {
 json toJson(const Range& r) {
   return {{"start", toJson(r.start)}, {"end", toJson(r.end)}};
 }
+int64_t wholeNumber(const json& j) {
+  // A number that is not whole is refused, never converted; a whole one beyond 64 bits stands
+  // at the largest.
+  if (!j.is_number_integer()) throw json::type_error::create(302, "not a whole number", &j);
+  return j.is_number_unsigned() &&
+                 j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+             ? std::numeric_limits<int64_t>::max()
+             : j.get<int64_t>();
+}
+
 Position positionOf(const json& j) {
-  return {j.at("line").get<int32_t>(), j.at("character").get<int32_t>()};
+  auto coordinate = [](const json& v) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(wholeNumber(v), -1, std::numeric_limits<int32_t>::max()));
+  };
+  return {coordinate(j.at("line")), coordinate(j.at("character"))};
 }
 Range rangeOf(const json& j) {
   return {positionOf(j.at("start")), positionOf(j.at("end"))};

@@ -34,6 +34,8 @@ nlohmann::json formatting(const Analysis& a, TextKind kind);
 nlohmann::json toJson(const Position& p);
 nlohmann::json toJson(const Range& r);
 Position positionOf(const nlohmann::json& j);
+// A whole number of a message; a json::type_error for anything else.
+int64_t wholeNumber(const nlohmann::json& j);
 Range rangeOf(const nlohmann::json& j);
 
 }  // namespace sc::lsp

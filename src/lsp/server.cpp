@@ -133,7 +133,7 @@ void Server::didOpen(const json& params) {
   documents_.erase(path);
   documents_.emplace(path,
                      Document(td.at("uri").get<std::string>(), td.at("text").get<std::string>(),
-                              td.value("version", int64_t{0})));
+                              td.contains("version") ? wholeNumber(td["version"]) : 0));
   changed(path);
 }
 
@@ -149,7 +149,9 @@ void Server::didChange(const json& params) {
       d.replaceAll(c.at("text").get<std::string>());
     }
   }
-  d.version = params.at("textDocument").value("version", d.version);
+  if (const json& td = params.at("textDocument"); td.contains("version")) {
+    d.version = wholeNumber(td["version"]);
+  }
   changed(path);
 }
 

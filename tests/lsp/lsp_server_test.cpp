@@ -220,6 +220,10 @@ TEST_F(LspTest, HoverShowsTheValueAndWhatTheCompilerMadeOfIt) {
   EXPECT_NE(s.find("cell 2262"), std::string::npos) << s;
   EXPECT_NE(s.find("gradient"), std::string::npos) << s;
   EXPECT_EQ(h["range"]["start"]["character"], 12);
+  // A position that is not a whole number is refused.
+  json bad = at(kTrainName, row, 0);
+  bad["position"]["line"] = 1e300;
+  EXPECT_EQ(client.call(6, "textDocument/hover", bad)["error"]["code"], -32602);
 }
 
 TEST_F(LspTest, InlayHintsNameEveryValueOfASignalRow) {
