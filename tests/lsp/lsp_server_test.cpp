@@ -205,8 +205,9 @@ TEST_F(LspTest, IncrementalAndFullChangesAreCompiledAndStaleOnesSkipped) {
   }
   EXPECT_LT(published, 21);
   EXPECT_EQ(last["version"], 22);
-  // "xsegnale" still holds "segnale": the row is read, and no warning.
-  EXPECT_EQ(last["diagnostics"], json::array());
+  // "xsegnale" still holds "segnale": the row is read, with a word on the hidden keyword.
+  ASSERT_EQ(last["diagnostics"].size(), 1u) << last;
+  EXPECT_EQ(last["diagnostics"][0]["code"], "W-hidden-keyword");
 }
 
 TEST_F(LspTest, HoverShowsTheValueAndWhatTheCompilerMadeOfIt) {
