@@ -10,7 +10,7 @@ WIN_BUILD ?= build-windows
 WIN_ZIP ?= scenario-compactor-windows-x86_64.zip
 WIN_FILES = scenario-compactor.exe scenario-compactor-cli.exe
 
-.PHONY: deps configure build run test bench format format-check clean deps-windows windows test-windows
+.PHONY: deps configure build run test bench format format-check clean deps-windows windows test-windows vscode-deps vsix
 
 deps:
 	@scripts/install-deps.sh
@@ -36,7 +36,7 @@ $(BROWSER_TESTS)/node_modules/.package-lock.json: $(BROWSER_TESTS)/package-lock.
 	  cd $(BROWSER_TESTS) && npm ci --no-audit --no-fund --loglevel=error; \
 	else echo "npm is missing: the browser test will be skipped"; fi
 
-test: deps browser-deps build
+test: deps browser-deps build vscode-deps
 	ctest --test-dir $(BUILD) --output-on-failure -j2
 
 # The benchmark table: whole processes side by side with their I/O floors, time per km, peak
@@ -45,6 +45,22 @@ test: deps browser-deps build
 BENCH_PAIRS ?= 31
 bench: build
 	$(BUILD)/bench/sc_bench_table $(BENCH_PAIRS)
+	$(BUILD)/bench/sc_lsp_latency
+
+# The VS Code extension's packages, as its package-lock.json pins them (where npm is installed;
+# the grammar test is skipped without them), and the extension packed as a .vsix.
+VSCODE = editors/vscode
+vscode-deps:
+	@if command -v npm >/dev/null; then $(MAKE) --no-print-directory $(VSCODE)/node_modules/.package-lock.json; fi
+
+$(VSCODE)/node_modules/.package-lock.json: $(VSCODE)/package-lock.json
+	cd $(VSCODE) && npm ci --no-audit --no-fund
+
+vsix: $(VSCODE)/node_modules/.package-lock.json
+	@mkdir -p $(BUILD)
+	@if [ -f docs/FORMAT.md ]; then cp docs/FORMAT.md $(VSCODE)/FORMAT.md; fi
+	cd $(VSCODE) && npx vsce package --allow-missing-repository --skip-license \
+	  -o $(abspath $(BUILD))/scenario-compactor.vsix
 
 deps-windows:
 	@scripts/install-deps.sh windows

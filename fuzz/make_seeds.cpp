@@ -186,5 +186,57 @@ int main(int argc, char** argv) {
   }
   for (const std::string& broken : brokenTrains(train)) compiles.add(pair(kNoPlan, line, broken));
   compiles.add(pair(kNoPlan, brokenLines(line)[3], train));
+
+  // Sessions of the language server: a chunk size, then framed messages (no folder of theirs
+  // exists: each text is checked alone, or with its partner when both are opened).
+  Corpus sessions(root, "lsp");
+  auto framed = [](const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string folder = "file:///nonexistent-lsp-fuzz/";
+  auto open = [&](const std::string& name, const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+      if (c == '\r')
+        escaped += "\\r";
+      else if (c == '\n')
+        escaped += "\\n";
+      else if (c == '"' || c == '\\')
+        escaped += std::string("\\") + c;
+      else
+        escaped += c;
+    }
+    return framed(
+        R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
+        folder + name + R"(","version":1,"text":")" + escaped + R"("}}})");
+  };
+  const std::string init =
+      framed(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
+  const std::string requests =
+      framed(
+          R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":{"uri":")" +
+          folder + R"(S_1-.txt"},"position":{"line":2,"character":12}}})") +
+      framed(
+          R"({"jsonrpc":"2.0","id":3,"method":"textDocument/inlayHint","params":{"textDocument":{"uri":")" +
+          folder +
+          R"(S_1-.txt"},"range":{"start":{"line":0,"character":0},"end":{"line":9,"character":0}}}})") +
+      framed(
+          R"({"jsonrpc":"2.0","id":4,"method":"textDocument/formatting","params":{"textDocument":{"uri":")" +
+          folder + R"(S_1-.txt"},"options":{}}})") +
+      framed(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":5}})") +
+      framed(R"({"jsonrpc":"2.0","id":6,"method":"shutdown"})") +
+      framed(R"({"jsonrpc":"2.0","method":"exit"})");
+  const std::string shortLine =
+      "[generale]\r\nlunghezza percorso, 5000\r\n[pendenze]\r\npendenza, 1000, 4\r\n[fine]\r\n";
+  const std::string shortTrain =
+      "[generale]\r\nnumero vetture, 3\r\n[segnali]\r\nsegnale, 2000, 2, 4, 0, 0, 0, 0, 0, 0, 0, "
+      "0\r\nsegnale, 2000, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0\r\n[fine]\r\n";
+  for (const char chunk : {'\xff', '\x07'}) {
+    sessions.add(std::string(1, chunk) + init + open("S_linea.txt", shortLine) +
+                 open("S_1-.txt", shortTrain) + requests);
+    sessions.add(std::string(1, chunk) + init + open("S_1-.txt", shortTrain) + requests);
+  }
+  sessions.add(std::string("\x03") + "Content-Length: 5\r\n\r\n{\"a\":" + init +
+               "Content-Length: x\r\n\r\n" + framed("[1,2]") + framed("{\"id\":1}"));
   return 0;
 }

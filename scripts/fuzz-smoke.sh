@@ -55,6 +55,7 @@ run train_reader "$runs" & a=$!
 run compile "$runs" & b=$!
 wait $a || status=1
 wait $b || status=1
+run lsp "$runs" || status=1
 # The decompiler's round trip reads the compile target's inputs.
 run decompile "$runs" compile || status=1
 

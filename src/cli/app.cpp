@@ -14,6 +14,7 @@
 #include "cli/decompile_command.h"
 #include "cli/export_command.h"
 #include "cli/format_reference.h"
+#include "cli/lsp_command.h"
 #include "cli/plot/plot.h"
 #include "cli/report/compiled_report.h"
 #include "cli/view_command.h"
@@ -194,6 +195,12 @@ Command addView(CLI::App& app) {
   return {cmd, [o] { return runView(*o, std::cout, std::cerr); }};
 }
 
+Command addLsp(CLI::App& app) {
+  auto* cmd = app.add_subcommand(
+      "lsp", "Serve editors: a language server of the two texts on standard input and output");
+  return {cmd, [] { return runLsp(); }};
+}
+
 }  // namespace
 
 int runApp(int argc, char** argv) {
@@ -208,9 +215,9 @@ int runApp(int argc, char** argv) {
       "the files the simulator loads.\nWithout arguments it builds the built-in scenario "
       "Torvel_Dolvera / 565 in the program's folder."};
   app.require_subcommand(1);
-  const Command commands[] = {addExport(app),  addCompile(app),   addCheck(app),
-                              addInspect(app), addPlot(app),      addDecompile(app),
-                              addExplain(app), addDocuments(app), addView(app)};
+  const Command commands[] = {addExport(app), addCompile(app),   addCheck(app),   addInspect(app),
+                              addPlot(app),   addDecompile(app), addExplain(app), addDocuments(app),
+                              addView(app),   addLsp(app)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -98,6 +98,18 @@ CompileOutcome memorizza_percorso(Build& b, std::string_view lineText, std::stri
                        [](Build& build) { return memorizza_percorso(build); });
 }
 
+CompileOutcome checkModel(Build& b, std::string_view lineText, std::string_view trainText) {
+  CompileOutcome outcome = compileModel(b, lineText, trainText);
+  if (b.diags.faultCount() > 0) {
+    Build later({}, b.files.scenarioName, b.files.trainNumber, b.buildFlag);
+    later.diags.setWarningOptions(b.diags.warningOptions());
+    later.recovery = true;
+    compileModel(later, lineText, trainText);
+    b.diags.addFoundAfter(later.diags);
+  }
+  return outcome;
+}
+
 void stageCompiledFiles(const Build& b, FileSet& set) {
   if (b.buildFlag != 0 && b.track.trackPlan) {
     std::string storage;

@@ -40,6 +40,12 @@ CompileOutcome memorizza_percorso(Build& b);
 CompileOutcome compileModel(Build& b, std::string_view lineText, std::string_view trainText);
 CompileOutcome memorizza_percorso(Build& b, std::string_view lineText, std::string_view trainText);
 
+// The compile of `check` and the editor: compileModel on texts held in memory and, after a
+// fault, a second reading of the same texts that passes over each faulty row and goes on;
+// what it finds beyond the first reading is added, marked as found after the first fault
+// (DiagnosticsEngine::addFoundAfter). The model and the error record are the first reading's.
+CompileOutcome checkModel(Build& b, std::string_view lineText, std::string_view trainText);
+
 // Writes the plan file (with buildFlag), the record file and the cell file, in that order.
 void writeCompiledFiles(const Build& b, std::vector<std::filesystem::path>& written);
 // Stages the same files, in the same order, into a delivery that may hold more.

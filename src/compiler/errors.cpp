@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/rules.h"
+
 namespace sc {
 namespace {
 
@@ -119,6 +121,19 @@ const char* cellRuleName(CellRule c) {
       break;
   }
   return "-";
+}
+
+std::optional<int64_t> cellOfRule(CellRule c, int64_t p) {
+  switch (c) {
+    case C::PointItem:
+      return pointCell(static_cast<double>(p));
+    case C::ReductionPoint:
+    case C::Stretch:
+    case C::MountainCells:
+      return boundaryCell(static_cast<double>(p));
+    default:
+      return std::nullopt;
+  }
 }
 
 std::span<const ErrorInfo> errorTable() {

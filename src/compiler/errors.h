@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -70,6 +71,9 @@ enum class CellRule : uint8_t {
 };
 // The rule as the tables show it ("p / 50 + 1"); "-" for None.
 const char* cellRuleName(CellRule c);
+// The cell a row at position p lands on (the first, for a stretch), for the rules that follow
+// from p alone; none for the others.
+std::optional<int64_t> cellOfRule(CellRule c, int64_t p);
 
 struct ErrorInfo {
   int32_t number;
