@@ -546,9 +546,17 @@ json formatting(const Analysis& a, TextKind kind) {
       run.push_back(std::move(row));
       ++j;
     }
-    std::vector<std::string> out;
-    decompiling::appendSection(out, "", run);
-    for (size_t k = 0; k < out.size(); ++k) laidOut[i + k] = out[k];
+    std::vector<const decompiling::Row*> rows;
+    for (const decompiling::Row& row : run) rows.push_back(&row);
+    std::string out;
+    decompiling::appendSection(out, "", rows);
+    // One line of `out` for each row, each ended by CR LF.
+    size_t start = 0;
+    for (size_t k = 0; k < run.size(); ++k) {
+      const size_t end = out.find("\r\n", start);
+      laidOut[i + k] = out.substr(start, end - start);
+      start = end + 2;
+    }
     i = j;
   }
   // The text laid out must read as the text did: the compiled bytes and the error record are
