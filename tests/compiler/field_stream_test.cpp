@@ -104,20 +104,21 @@ TEST(KeywordTests, TextCompareIgnoresCaseExactDoesNot) {
 // The index finds every line as lineOfText does, across its marks (lines of every length, the
 // three line ends, a line end split over a mark) and past the last line.
 TEST(LineIndex, FindsTheLinesLineOfTextFinds) {
+  // Lines from none to about two marks of the index long, under every kind of line end.
   std::string text;
-  for (int i = 0; i < 3000; ++i) {
-    text += std::string(static_cast<size_t>(i * 37 % 5000), 'a' + i % 26);
+  for (int i = 0; i < 400; ++i) {
+    text += std::string(static_cast<size_t>(i * 37 % 9000), 'a' + i % 26);
     text += i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r";
   }
   text += "last";
   for (const std::string& t : {text, std::string(""), std::string("\r\n"), text + "\n"}) {
     const LineIndex index(t);
-    for (int32_t n = -1; n <= 3003; ++n) {
+    for (int32_t n = -1; n <= 403; ++n) {
       ASSERT_EQ(index.line(n), lineOfText(t, n)) << n;
     }
   }
   const LineIndex index(text);
-  EXPECT_EQ(index.line(3001), "last");
+  EXPECT_EQ(index.line(401), "last");
   EXPECT_EQ(index.line(2, 10), std::string(10, 'b'));  // cut after 10 bytes
   EXPECT_TRUE(index.indexes(text));
   EXPECT_FALSE(index.indexes(std::string(text)));
