@@ -5,33 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "cli/plot/svg.h"
 #include "cli/view/view_assets.h"
 
 namespace sc {
 namespace {
-
-std::string htmlText(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 // JSON inside a script element: "<" never stands as itself, so no text of the data can end
 // the element or open a comment; a JSON reader reads the escape back as "<".
@@ -80,7 +58,7 @@ std::string renderViewPage(const nlohmann::json& data) {
     title = data["scenario"].get<std::string>() + " \u2014 train " +
             data.value("train", std::string()) + " \u2014 route viewer";
   }
-  const std::string titleText = htmlText(title);
+  const std::string titleText = svg::xml(title);
   const std::string json = scriptJson(data);
   return filled(std::string_view(assets::kViewHtml, assets::kViewHtmlSize),
                 {{"@@TITLE@@", titleText},
