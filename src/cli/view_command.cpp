@@ -84,13 +84,8 @@ bool compilesToOther(const Build& build, const CompiledModel& m) {
 int runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
   (void)out;
   CompiledModel m;
-  try {
-    // The set is read whole under the folder's shared lock: never half replaced.
-    FolderLock lock = lockForReading(options.path, err);
-    if (int status = loadForCommand(options.path, m, err); status != kExitClean) return status;
-  } catch (const FileError& e) {
-    printFileError(err, e);
-    return kExitFileSystem;
+  if (int status = loadLockedForCommand(options.path, m, err); status != kExitClean) {
+    return status;
   }
   if (std::string why = outputProblem(options.output, m, options.texts); !why.empty()) {
     err << "scenario-compactor: " << displayPath(options.output) << ": " << why << "\n";

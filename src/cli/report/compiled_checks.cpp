@@ -199,4 +199,15 @@ int loadForCommand(const std::filesystem::path& path, CompiledModel& model, std:
   return kExitUsage;
 }
 
+int loadLockedForCommand(const std::filesystem::path& path, CompiledModel& model,
+                         std::ostream& err) {
+  try {
+    FolderLock lock = lockForReading(path, err);
+    return loadForCommand(path, model, err);
+  } catch (const FileError& e) {
+    printFileError(err, e);
+    return kExitFileSystem;
+  }
+}
+
 }  // namespace sc

@@ -49,4 +49,9 @@ int loadForCommand(const std::filesystem::path& path, CompiledModel& model, std:
 // A wait past the bound is a FileError.
 FolderLock lockForReading(const std::filesystem::path& path, std::ostream& err);
 
+// loadForCommand under the folder's shared lock (lockForReading): the set is read whole, never
+// half replaced. A lock that cannot be had is a file fault (3).
+int loadLockedForCommand(const std::filesystem::path& path, CompiledModel& model,
+                         std::ostream& err);
+
 }  // namespace sc

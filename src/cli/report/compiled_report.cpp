@@ -16,13 +16,8 @@ namespace {
 
 int inspect(const InspectOptions& options, std::ostream& out, std::ostream& err) {
   CompiledModel s;
-  try {
-    // The set is read whole under the folder's shared lock: never half replaced.
-    FolderLock lock = lockForReading(options.path, err);
-    if (int status = loadForCommand(options.path, s, err); status != kExitClean) return status;
-  } catch (const FileError& e) {
-    printFileError(err, e);
-    return kExitFileSystem;
+  if (int status = loadLockedForCommand(options.path, s, err); status != kExitClean) {
+    return status;
   }
 
   if (options.cells) {
