@@ -14,22 +14,13 @@ std::string count(size_t n, const char* what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
-// Reads the texts again, recovering after every fault, and adds what this reading finds
-// beyond the first reading's diagnostics after them (the stamp's message, when there is one,
-// stays last).
-void readOn(Build& first, const std::vector<SourceText>& texts) {
-  Build later({}, first.files.scenarioName, first.files.trainNumber, first.buildFlag);
-  later.diags.setWarningOptions(first.diags.warningOptions());
-  later.recovery = true;
-  compileModel(later, texts[0].content, texts[1].content);
-  first.diags.addFoundAfter(later.diags);
-}
-
 }  // namespace
 
-void compileAndReadOn(Build& build, const std::vector<SourceText>& texts) {
-  compileModel(build, texts[0].content, texts[1].content);
-  if (build.diags.faultCount() > 0) readOn(build, texts);
+void compileAndReadOn(Build& build, const std::vector<SourceText>& texts,
+                      const documents::DocumentOptions& options) {
+  checkModel(build, texts[0].content, texts[1].content, [&](Build& b, const CompileOutcome& o) {
+    documents::warnAsCompileWould(b, o, options);
+  });
 }
 
 namespace {
@@ -52,12 +43,12 @@ int check(const CompileOptions& options, std::ostream& out, std::ostream& err) {
   if (int status = convertSourceTexts(options, texts, err); status != kExitClean) return status;
 
   build.diags.setWarningOptions(std::move(warnings));
-  // The documents compile would write are made too, in memory, for their warnings.
-  if (compileModel(build, texts[0].content, texts[1].content).end == CompileOutcome::End::Written) {
-    documents::makeDocuments(build, options.documentOptions);
-  }
-  const int status = exitStatusOf(build);
-  if (build.diags.faultCount() > 0) readOn(build, texts);
+  // The status is the first reading's; the second reading only adds what it finds beyond.
+  int status = kExitClean;
+  checkModel(build, texts[0].content, texts[1].content, [&](Build& b, const CompileOutcome& o) {
+    documents::warnAsCompileWould(b, o, options.documentOptions);
+    status = exitStatusOf(b);
+  });
 
   if (options.json) {
     nlohmann::json j = outcomeJson(names, build);

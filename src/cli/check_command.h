@@ -14,8 +14,10 @@ namespace sc {
 // on; the later faults it finds are listed too, marked as found after the first. The first
 // fault, the error record and the exit status are those that `compile` gives.
 // What check finds in the two texts (line, train), into the build's diagnostics: the compile,
-// and after a fault the reading that goes on after every fault.
-void compileAndReadOn(Build& build, const std::vector<SourceText>& texts);
+// the warnings of the documents compile would write, and after a fault the reading that goes
+// on after every fault.
+void compileAndReadOn(Build& build, const std::vector<SourceText>& texts,
+                      const documents::DocumentOptions& options = {});
 
 int runCheck(const CompileOptions& options, std::ostream& out, std::ostream& err);
 

@@ -98,8 +98,11 @@ CompileOutcome memorizza_percorso(Build& b, std::string_view lineText, std::stri
                        [](Build& build) { return memorizza_percorso(build); });
 }
 
-CompileOutcome checkModel(Build& b, std::string_view lineText, std::string_view trainText) {
+CompileOutcome checkModel(
+    Build& b, std::string_view lineText, std::string_view trainText,
+    const std::function<void(Build&, const CompileOutcome&)>& afterFirstReading) {
   CompileOutcome outcome = compileModel(b, lineText, trainText);
+  if (afterFirstReading) afterFirstReading(b, outcome);
   if (b.diags.faultCount() > 0) {
     Build later({}, b.files.scenarioName, b.files.trainNumber, b.buildFlag);
     later.diags.setWarningOptions(b.diags.warningOptions());

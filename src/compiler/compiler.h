@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -44,7 +45,11 @@ CompileOutcome memorizza_percorso(Build& b, std::string_view lineText, std::stri
 // fault, a second reading of the same texts that passes over each faulty row and goes on;
 // what it finds beyond the first reading is added, marked as found after the first fault
 // (DiagnosticsEngine::addFoundAfter). The model and the error record are the first reading's.
-CompileOutcome checkModel(Build& b, std::string_view lineText, std::string_view trainText);
+// afterFirstReading, when given, runs on the first reading's build and outcome before the
+// second reading (the documents' warnings are made there).
+CompileOutcome checkModel(
+    Build& b, std::string_view lineText, std::string_view trainText,
+    const std::function<void(Build&, const CompileOutcome&)>& afterFirstReading = {});
 
 // Writes the plan file (with buildFlag), the record file and the cell file, in that order.
 void writeCompiledFiles(const Build& b, std::vector<std::filesystem::path>& written);

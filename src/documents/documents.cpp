@@ -25,4 +25,8 @@ void stageDocuments(FileSet& set, const Build& b, const std::filesystem::path& f
   set.stage(files[2], d.timetableCard);
 }
 
+void warnAsCompileWould(Build& b, const CompileOutcome& outcome, const DocumentOptions& options) {
+  if (outcome.end == CompileOutcome::End::Written) makeDocuments(b, options);
+}
+
 }  // namespace sc::documents

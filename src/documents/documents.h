@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler/build.h"
+#include "compiler/compiler.h"
 
 namespace sc {
 
@@ -35,6 +36,11 @@ struct Documents {
   std::string timetableCard;
 };
 Documents makeDocuments(Build& b, const DocumentOptions& options = {});
+
+// The documents compile would write with this outcome, made in memory and dropped, for the
+// warnings they give (check, the viewer and the editor say what compile says).
+void warnAsCompileWould(Build& b, const CompileOutcome& outcome,
+                        const DocumentOptions& options = {});
 
 // The documents' files in `folder`, named after the build's scenario: notes, slowdown order,
 // timetable card.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler/compiler.h"
+#include "documents/documents.h"
 #include "io/file_io.h"
 
 namespace sc::lsp {
@@ -159,7 +160,11 @@ std::unique_ptr<Analysis> analyse(const Pairing& pairing, const TextSource& sour
   const bool trainHere = !a->train.path.empty();
   const std::string lineText = lineHere ? a->line.bytes : kStandInLine;
   const std::string trainText = trainHere ? a->train.bytes : kStandInTrain;
-  checkModel(*a->build, lineText, trainText);
+  // With both texts at hand, the documents compile would write give their warnings too, as in
+  // check; a stand-in text would give documents of no one's scenario.
+  checkModel(*a->build, lineText, trainText, [&](Build& b, const CompileOutcome& o) {
+    if (lineHere && trainHere) documents::warnAsCompileWould(b, o);
+  });
   // What the compile said of a stand-in text is not the author's.
   for (const Diagnostic& d : a->build->diags.listed()) {
     if (!d.place.file.empty() && a->textOf(d.place.file) == nullptr) continue;

@@ -117,6 +117,14 @@ TEST_F(LspTest, MisspelledKeywordIsAWarningWhoseFixItIsAQuickFix) {
   EXPECT_EQ(client.diagnostics(uri(kTrainName))["diagnostics"], json::array());
 }
 
+TEST_F(LspTest, ANameTooLongForTheDocumentsIsWarnedAsCheckWarnsIt) {
+  const std::string name = "DOLVERA CENTRALE DI SOPRA E DI SOTTO AL LAGO";
+  const std::string text = replaced(builtInTrain(), "DOLVERA CENTRALE", name);
+  json cut = withCode(openTrain(text), "W-cut-name");
+  ASSERT_FALSE(cut.empty());
+  for (const json& d : cut) EXPECT_EQ(d["range"]["start"]["line"], lineOf(text, name)) << d;
+}
+
 TEST_F(LspTest, FaultsAfterTheFirstAreMarkedAsTheCommandLineMarksThem) {
   // Two stations off the 50 m grid: the second is found by the reading that goes on.
   std::string text = replaced(builtInTrain(), "stazione,  111050,", "stazione,  111051,");
