@@ -30,3 +30,8 @@ status_is() {  # status_is EXPECTED (the status the last run left in $status)
 
 same() { cmp -s "$1" "$2" || { echo "  $2 differs from $1" >&2; return 1; }; }
 absent() { [ ! -e "$1" ] && [ ! -L "$1" ] || { echo "  $1 exists" >&2; return 1; }; }
+no_debris() {  # no_debris FOLDER: no hidden temporary file or folder left in it
+  local left
+  left=$(find "$1" -maxdepth 1 -name '.*' ! -name . | head -5)
+  [ -z "$left" ] || { echo "  left in $1: $left" >&2; return 1; }
+}

@@ -18,11 +18,6 @@ source "$(dirname "$0")/checks_lib.sh"
 S=Torvel_Dolvera
 T=565
 compiled=("${S}_linea.dat" "${S}_${T}.sim" "${S}_${T}.dat")
-no_debris() {
-  local left
-  left=$(find "$1" -maxdepth 1 -name '.*' ! -name . | head -5)
-  [ -z "$left" ] || { echo "  left in $1: $left" >&2; return 1; }
-}
 # same_set REFERENCE FOLDER: the compiled files of FOLDER are those of REFERENCE, all three.
 same_set() {
   local f

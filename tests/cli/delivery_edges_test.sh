@@ -23,11 +23,6 @@ run() {
 }
 err_has() { grep -qF -- "$1" "$scratch/err" || { echo "  stderr lacks '$1': $(cat "$scratch/err")" >&2; return 1; }; }
 out_has() { grep -qF -- "$1" "$scratch/out" || { echo "  stdout lacks '$1': $(cat "$scratch/out")" >&2; return 1; }; }
-no_debris() {
-  local left
-  left=$(find "$1" -maxdepth 1 -name '.*' ! -name . | head -5)
-  [ -z "$left" ] || { echo "  left in $1: $left" >&2; return 1; }
-}
 
 S=Torvel_Dolvera
 T=565

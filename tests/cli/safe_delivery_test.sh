@@ -22,11 +22,6 @@ run() {
 }
 err_has() { grep -qF -- "$1" "$scratch/err" || { echo "  stderr lacks '$1': $err" >&2; return 1; }; }
 regular() { [ -f "$1" ] && [ ! -L "$1" ] || { echo "  $1 is not a regular file" >&2; return 1; }; }
-no_debris() {  # no temporary file or folder left in the folder
-  local left
-  left=$(find "$1" -maxdepth 1 -name '.*' ! -name . | head -5)
-  [ -z "$left" ] || { echo "  left in $1: $left" >&2; return 1; }
-}
 
 S=Torvel_Dolvera
 T=565
